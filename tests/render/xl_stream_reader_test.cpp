@@ -1,0 +1,162 @@
+#include "xl_stream_reader.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Hand-written stream pieces, byte by byte, so the reader is checked against the
+// published encoding rather than against our writer.
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+const Bytes kUel = Text("\x1B%-12345X");
+const Bytes kHeader = Cat({kUel, Text("@PJL JOB NAME=\"t\"\n@PJL ENTER LANGUAGE=PCLXL\n) HP-PCL XL;2;0;test\n")});
+const Bytes kSessionOpen = {
+    0xD1, 0x58, 0x02, 0x58, 0x02, 0xF8, 0x89,  // uint16_xy 600 600, UnitsPerMeasure
+    0xC0, 0x00, 0xF8, 0x86,                    // ubyte 0, Measure (inch)
+    0x41,                                      // BeginSession
+    0xC0, 0x00, 0xF8, 0x88,                    // SourceType 0
+    0xC0, 0x01, 0xF8, 0x82,                    // DataOrg 1 (low byte first)
+    0x48,                                      // OpenDataSource
+};
+const Bytes kPageOpen = {
+    0xC0, 0x00, 0xF8, 0x28,  // Orientation portrait
+    0xC0, 0x02, 0xF8, 0x25,  // MediaSize A4
+    0x43,                    // BeginPage
+};
+const Bytes kPageClose = {0xC1, 0x01, 0x00, 0xF8, 0x31, 0x44};  // PageCopies 1, EndPage
+const Bytes kSessionClose = {0x49, 0x42};                       // CloseDataSource, EndSession
+const Bytes kTrailer = Cat({kUel, Text("@PJL EOJ\n"), kUel});
+
+Bytes Job(const Bytes& pageBody) {
+  return Cat({kHeader, kSessionOpen, kPageOpen, pageBody, kPageClose, kSessionClose, kTrailer});
+}
+
+TEST(XlStreamReader, ReadsAWellFormedJob) {
+  const Bytes body = {
+      0xC8, 0xC0, 0x03, 0x10, 0x20, 0x30, 0xF8, 0x0B,                    // ubyte_array [16 32 48], RGBColor
+      0x63,                                                              // SetBrushSource
+      0xE3, 0xF6, 0xFF, 0x0A, 0x00, 0x64, 0x00, 0xC8, 0x00, 0xF8, 0x42,  // sint16_box (-10,10,100,200)
+      0xA0,                                                              // Rectangle
+      0xC5, 0x00, 0x00, 0xC0, 0x3F, 0xF8, 0x4B,                          // real32 1.5, PenWidth
+      0x7A,                                                              // SetPenWidth
+      0xC0, 0x02, 0xF8, 0x4D, 0xC0, 0x00, 0xF8, 0x50,                    // NumberOfPoints 2, PointType ubyte
+      0x9B, 0xFB, 0x04, 1, 2, 3, 4,                                      // LinePath + 4 bytes of points
+  };
+  auto result = lumo::xl::ReadAndCheckJob(Job(body));
+  ASSERT_FALSE(result.error) << result.error->offset << ": " << result.error->reason;
+  EXPECT_EQ(result.job.streamHeader, ") HP-PCL XL;2;0;test");
+  ASSERT_EQ(result.job.pjlTrailer, std::vector<std::string>{"@PJL EOJ"});
+  std::string text = lumo::xl::FormatJob(result.job);
+  EXPECT_NE(text.find("BeginSession UnitsPerMeasure=(600, 600) Measure=0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("SetBrushSource RGBColor=[16 32 48]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Rectangle BoundingBox=(-10, 10, 100, 200)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("SetPenWidth PenWidth=1.5\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("LinePath NumberOfPoints=2 PointType=0 <4 bytes>\n"), std::string::npos) << text;
+}
+
+TEST(XlStreamReader, ReadsLongFormsOfLengthsAndIds) {
+  Bytes body = {0xC8, 0xC1, 0x2C, 0x01};  // ubyte_array with a uint16 count of 300
+  body.insert(body.end(), 300, 'a');
+  body.insert(body.end(), {0xF9, 0xAB, 0x00, 0xA8});  // TextData by a uint16 attribute id, Text
+  auto result = lumo::xl::ReadAndCheckJob(Job(body));
+  ASSERT_FALSE(result.error) << result.error->reason;
+  ASSERT_GE(result.job.operations.size(), 4u);
+  const auto& text = result.job.operations[3];
+  ASSERT_EQ(text.name(), "Text");
+  ASSERT_NE(text.find(lumo::xl::Attr::TextData), nullptr);
+  EXPECT_EQ(text.find(lumo::xl::Attr::TextData)->value.numbers.size(), 300u);
+}
+
+struct Malformed {
+  const char* what;
+  Bytes body;
+  const char* reason;
+};
+
+class XlStreamMalformed : public ::testing::TestWithParam<Malformed> {};
+
+TEST_P(XlStreamMalformed, NamesTheFaultAndItsOffset) {
+  const auto& c = GetParam();
+  Bytes job = Job(c.body);
+  auto result = lumo::xl::ReadAndCheckJob(job);
+  ASSERT_TRUE(result.error) << c.what;
+  EXPECT_NE(result.error->reason.find(c.reason), std::string::npos) << c.what << ": " << result.error->reason;
+  std::size_t bodyStart = kHeader.size() + kSessionOpen.size() + kPageOpen.size();
+  EXPECT_GE(result.error->offset, bodyStart) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XlStreamMalformed,
+    ::testing::Values(
+        Malformed{"value without attribute", {0xC0, 0x01, 0x7A}, "value without an attribute id"},
+        Malformed{"attribute without value", {0xF8, 0x4B, 0x7A}, "attribute id without a value"},
+        Malformed{"unknown tag", {0xBF}, "unknown tag 0xBF"},
+        Malformed{"missing required attribute", {0x7A}, "missing attribute PenWidth"},
+        Malformed{"no alternative", {0x63}, "alternative attributes"},
+        Malformed{"data missing", {0xC0, 0x41, 0xF8, 0xA2, 0xC0, 0x02, 0xF8, 0xA3, 0x53}, "expects embedded data"},
+        Malformed{"embedded data past the end", {0xC0, 0x02, 0xF8, 0x4D, 0xC0, 0x00, 0xF8, 0x50, 0x9B, 0xFA, 0xFF, 0xFF, 0xFF, 0x7F},
+                  "runs past the end"},
+        Malformed{"array past the end", {0xC8, 0xC1, 0xFF, 0xFF}, "runs past the end"},
+        Malformed{"points length", {0xC0, 0x02, 0xF8, 0x4D, 0xC0, 0x03, 0xF8, 0x50, 0x9B, 0xFB, 0x04, 1, 2, 3, 4},
+                  "expected 8"},
+        Malformed{"image op outside image", {0xC0, 0x00, 0xF8, 0x6D, 0xC0, 0x01, 0xF8, 0x63, 0xC0, 0x00, 0xF8, 0x65, 0xB1, 0xFB, 0x00},
+                  "no image open"},
+        Malformed{"page inside page", kPageOpen, "no open page"},
+        Malformed{"stray data", {0xFB, 0x00}, "without an operator"}));
+
+TEST(XlStreamReader, RejectsBrokenFrames) {
+  auto noUel = lumo::xl::ReadJob(Text("@PJL\n"));
+  ASSERT_TRUE(noUel.error);
+  EXPECT_EQ(noUel.error->offset, 0u);
+
+  Bytes unterminated = Cat({kHeader, kSessionOpen});
+  auto cut = lumo::xl::ReadAndCheckJob(unterminated);
+  ASSERT_TRUE(cut.error);
+  EXPECT_NE(cut.error->reason.find("without the Universal Exit Language"), std::string::npos);
+
+  Bytes unclosed = Cat({kHeader, kSessionOpen, kPageOpen, kPageClose, Bytes{0x49}, kTrailer});
+  auto open = lumo::xl::ReadAndCheckJob(unclosed);
+  ASSERT_TRUE(open.error);
+  EXPECT_NE(open.error->reason.find("session is not ended"), std::string::npos);
+
+  Bytes bigEndian = Cat({kUel, Text("@PJL ENTER LANGUAGE=PCLXL\n( HP-PCL XL;2;0\n")});
+  auto be = lumo::xl::ReadJob(bigEndian);
+  ASSERT_TRUE(be.error);
+  EXPECT_NE(be.error->reason.find("high-byte-first"), std::string::npos);
+}
+
+TEST(XlStreamReader, ChecksUncompressedImageBlocks) {
+  const Bytes image = {
+      0xC0, 0x02, 0xF8, 0x03, 0x6A,                                      // ColorSpace RGB, SetColorSpace
+      0xC0, 0x00, 0xF8, 0x64, 0xC0, 0x02, 0xF8, 0x62,                    // ColorMapping direct, ColorDepth 8-bit
+      0xC1, 0x03, 0x00, 0xF8, 0x6C, 0xC1, 0x02, 0x00, 0xF8, 0x6B,        // SourceWidth 3, SourceHeight 2
+      0xD1, 0x03, 0x00, 0x02, 0x00, 0xF8, 0x67, 0xB0,                    // DestinationSize, BeginImage
+      0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xC1, 0x02, 0x00, 0xF8, 0x63,        // StartLine 0, BlockHeight 2
+      0xC0, 0x00, 0xF8, 0x65, 0xB1, 0xFB, 0x18,                          // CompressMode none, 2 rows of 12 bytes
+  };
+  Bytes good = image;
+  good.insert(good.end(), 24, 0x7F);
+  good.push_back(0xB2);
+  EXPECT_FALSE(lumo::xl::ReadAndCheckJob(Job(good)).error);
+
+  Bytes bad = image;
+  bad.back() = 0x12;  // 18 bytes: rows not padded to four
+  bad.insert(bad.end(), 18, 0x7F);
+  bad.push_back(0xB2);
+  auto result = lumo::xl::ReadAndCheckJob(Job(bad));
+  ASSERT_TRUE(result.error);
+  EXPECT_NE(result.error->reason.find("expected 24"), std::string::npos) << result.error->reason;
+}
+
+}  // namespace
