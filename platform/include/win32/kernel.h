@@ -13,7 +13,17 @@ LUMO_API void WINAPI SetLastError(DWORD dwErrCode);
 // ---- Global memory ----
 #define GMEM_FIXED 0x0000u
 #define GMEM_MOVEABLE 0x0002u
+#define GMEM_NOCOMPACT 0x0010u
+#define GMEM_NODISCARD 0x0020u
 #define GMEM_ZEROINIT 0x0040u
+#define GMEM_MODIFY 0x0080u
+#define GMEM_DISCARDABLE 0x0100u
+#define GMEM_NOT_BANKED 0x1000u
+#define GMEM_SHARE 0x2000u
+#define GMEM_DDESHARE 0x2000u
+#define GMEM_NOTIFY 0x4000u
+#define GMEM_LOWER GMEM_NOT_BANKED
+#define GMEM_DISCARDED 0x4000u
 #define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
 #define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
 LUMO_API HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
@@ -31,6 +41,7 @@ LUMO_API UINT WINAPI GlobalFlags(HGLOBAL hMem);
 #define HEAP_NO_SERIALIZE 0x00000001u
 #define HEAP_GENERATE_EXCEPTIONS 0x00000004u
 #define HEAP_ZERO_MEMORY 0x00000008u
+#define HEAP_REALLOC_IN_PLACE_ONLY 0x00000010u
 LUMO_API HANDLE WINAPI HeapCreate(DWORD flOptions, SIZE_T dwInitialSize, SIZE_T dwMaximumSize);
 LUMO_API BOOL WINAPI HeapDestroy(HANDLE hHeap);
 LUMO_API LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes);
@@ -42,6 +53,15 @@ LUMO_API HANDLE WINAPI GetProcessHeap(void);
 // ---- Files ----
 #define GENERIC_READ 0x80000000u
 #define GENERIC_WRITE 0x40000000u
+#define GENERIC_EXECUTE 0x20000000u
+#define GENERIC_ALL 0x10000000u
+#define FILE_READ_DATA 0x00000001u
+#define FILE_WRITE_DATA 0x00000002u
+#define FILE_APPEND_DATA 0x00000004u
+#define FILE_READ_ATTRIBUTES 0x00000080u
+#ifndef DELETE
+#define DELETE 0x00010000u
+#endif
 #define FILE_SHARE_READ 0x00000001u
 #define FILE_SHARE_WRITE 0x00000002u
 #define FILE_SHARE_DELETE 0x00000004u
@@ -66,6 +86,7 @@ LUMO_API HANDLE WINAPI GetProcessHeap(void);
 #define FILE_CURRENT 1u
 #define FILE_END 2u
 #define MOVEFILE_REPLACE_EXISTING 0x00000001u
+#define MOVEFILE_COPY_ALLOWED 0x00000002u
 
 LUMO_API HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                                    LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
@@ -86,19 +107,24 @@ LUMO_API BOOL WINAPI DeleteFileW(LPCWSTR lpFileName);
 LUMO_API BOOL WINAPI DeleteFileA(LPCSTR lpFileName);
 LUMO_API BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
 LUMO_API BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName);
+LUMO_API BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
 LUMO_API BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists);
 LUMO_API DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName);
 LUMO_API DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName);
 LUMO_API BOOL WINAPI CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
+LUMO_API BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName);
 LUMO_API DWORD WINAPI GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer);
 LUMO_API UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique,
                                       LPWSTR lpTempFileName);
 LUMO_API UINT WINAPI GetWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize);
 LUMO_API UINT WINAPI GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize);
+LUMO_API DWORD WINAPI GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer);
+LUMO_API BOOL WINAPI SetCurrentDirectoryW(LPCWSTR lpPathName);
 
 // ---- File mappings ----
 #define PAGE_READONLY 0x02u
 #define PAGE_READWRITE 0x04u
+#define PAGE_WRITECOPY 0x08u
 #define FILE_MAP_COPY 0x0001u
 #define FILE_MAP_WRITE 0x0002u
 #define FILE_MAP_READ 0x0004u
@@ -135,6 +161,8 @@ LUMO_API BOOL WINAPI ResetEvent(HANDLE hEvent);
 LUMO_API HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
                                     LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
                                     LPDWORD lpThreadId);
+#define CREATE_SUSPENDED 0x00000004u
+LUMO_API DWORD WINAPI ResumeThread(HANDLE hThread);
 LUMO_API BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode);
 LUMO_API DWORD WINAPI GetCurrentThreadId(void);
 LUMO_API DWORD WINAPI GetCurrentProcessId(void);
@@ -143,6 +171,8 @@ LUMO_API DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 LUMO_API LONG WINAPI InterlockedIncrement(LONG volatile* Addend);
 LUMO_API LONG WINAPI InterlockedDecrement(LONG volatile* Addend);
 LUMO_API LONG WINAPI InterlockedExchange(LONG volatile* Target, LONG Value);
+LUMO_API LONG WINAPI InterlockedCompareExchange(LONG volatile* Destination, LONG Exchange, LONG Comperand);
+LUMO_API LONG WINAPI InterlockedExchangeAdd(LONG volatile* Addend, LONG Value);
 
 // ---- Time ----
 LUMO_API DWORD WINAPI GetTickCount(void);
@@ -229,12 +259,28 @@ LUMO_API BOOL WINAPI IsDBCSLeadByteEx(UINT CodePage, BYTE TestChar);
 #define DLL_PROCESS_ATTACH 1u
 #define DLL_THREAD_ATTACH 2u
 #define DLL_THREAD_DETACH 3u
+// A path maps into the machine root (C:\...\x.dll); when no file is there, libx.so or x.so
+// in the same folder stands for it. \\?\host\<host path> names a module outside the root, the
+// form GetModuleFileNameW reports for one. A bare name is first matched against the modules
+// already in the process, then searched in the folders of modules loaded so far, the system
+// folder, the Windows folder and the host folders of LUMO_DLL_PATH (colon-separated), each for
+// x.dll, libx.so and x.so. The entry point DllMain (or DllInitialize) is called with
+// DLL_PROCESS_ATTACH when the count goes from 0 to 1 (FALSE: detach, unload, ERROR_DLL_INIT_FAILED)
+// and with DLL_PROCESS_DETACH when FreeLibrary brings it back to 0. Not called: thread attach and
+// detach, and detach at process exit.
 LUMO_API HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName);
 LUMO_API HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName);
 LUMO_API FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 LUMO_API BOOL WINAPI FreeLibrary(HMODULE hLibModule);
+// A short buffer gets nSize - 1 characters and a terminator; the result is then nSize with
+// ERROR_INSUFFICIENT_BUFFER.
 LUMO_API DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 LUMO_API HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
+// A module of ours is an ELF shared object; its HMODULE is its base address. Ordinals are not
+// part of ELF: GetProcAddress answers one only for a module that exports, with C linkage and
+// default visibility, this function naming the export behind an ordinal (null: none).
+using LUMO_ORDINAL_NAME_FN = const char* (*)(WORD ordinal);
+#define LUMO_ORDINAL_NAME_EXPORT "lumo_ordinal_name"
 
 // ---- Processes and names ----
 LUMO_API UINT WINAPI WinExec(LPCSTR lpCmdLine, UINT uCmdShow);

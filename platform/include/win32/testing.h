@@ -15,6 +15,9 @@ LUMO_API void LumoResetPlatform(void);
 #if __has_include("win32/testing/kernel.h")
 #include "win32/testing/kernel.h"
 #endif
+#if __has_include("win32/testing/system.h")
+#include "win32/testing/system.h"
+#endif
 #if __has_include("win32/testing/modules.h")
 #include "win32/testing/modules.h"
 #endif

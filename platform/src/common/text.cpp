@@ -85,21 +85,56 @@ std::size_t Length16(const char16_t* text) {
   return n;
 }
 
+namespace {
+
+// A run of lower-case letters whose upper-case forms lie `delta` below them.
+struct FoldRange {
+  char16_t first;
+  char16_t last;
+  char16_t delta;
+};
+
+constexpr FoldRange kFoldRanges[] = {
+    {0x00E0, 0x00F6, 0x20}, {0x00F8, 0x00FE, 0x20},  // Latin-1
+    {0x03AD, 0x03AF, 0x25}, {0x03B1, 0x03C1, 0x20}, {0x03C3, 0x03CB, 0x20},
+    {0x03CD, 0x03CE, 0x3F},                          // Greek
+    {0x0430, 0x044F, 0x20}, {0x0450, 0x045F, 0x50},  // Cyrillic
+    {0x0561, 0x0586, 0x30},                          // Armenian
+    {0x2170, 0x217F, 0x10},                          // Roman numerals
+    {0x24D0, 0x24E9, 0x1A},                          // circled letters
+    {0xFF41, 0xFF5A, 0x20},                          // full-width Latin
+};
+
+// Blocks where upper and lower case alternate: `first` is upper, `first + 1` its lower case.
+struct PairBlock {
+  char16_t first;
+  char16_t last;
+};
+
+constexpr PairBlock kPairBlocks[] = {
+    {0x0100, 0x012F}, {0x0132, 0x0137}, {0x0139, 0x0148}, {0x014A, 0x0177}, {0x0179, 0x017E},
+    {0x01DE, 0x01EF}, {0x01F8, 0x021F}, {0x0222, 0x0233}, {0x03D8, 0x03EF}, {0x0460, 0x0481},
+    {0x048A, 0x04BF}, {0x04C1, 0x04CE}, {0x04D0, 0x052F}, {0x1E00, 0x1E95}, {0x1EA0, 0x1EFF},
+};
+
+}  // namespace
+
 char16_t FoldCase(char16_t c) {
-  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 0x20);
-  if (c < 0x80) return c;
-  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<char16_t>(c - 0x20);  // Latin-1
-  if (c == 0xFF) return 0x178;
-  if (c >= 0x100 && c <= 0x17F && (c & 1) && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F &&
-      !(c >= 0x139 && c <= 0x148) && !(c >= 0x179)) {
-    return static_cast<char16_t>(c - 1);  // Latin Extended-A pairs (even upper, odd lower)
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 0x20) : c;
+  switch (c) {
+    case 0x00FF: return 0x0178;
+    case 0x03AC: return 0x0386;
+    case 0x03C2: return 0x03A3;  // final sigma folds with sigma
+    case 0x03CC: return 0x038C;
+    case 0x04CF: return 0x04C0;
+    default: break;
   }
-  if (c >= 0x139 && c <= 0x148 && !(c & 1)) return static_cast<char16_t>(c - 1);
-  if (c >= 0x179 && c <= 0x17E && !(c & 1)) return static_cast<char16_t>(c - 1);
-  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return static_cast<char16_t>(c - 0x20);  // Greek
-  if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 0x20);                // Cyrillic
-  if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 0x50);
-  if (c >= 0xFF41 && c <= 0xFF5A) return static_cast<char16_t>(c - 0x20);  // full-width Latin
+  for (const auto& r : kFoldRanges) {
+    if (c >= r.first && c <= r.last) return static_cast<char16_t>(c - r.delta);
+  }
+  for (const auto& b : kPairBlocks) {
+    if (c > b.first && c <= b.last) return ((c - b.first) & 1) ? static_cast<char16_t>(c - 1) : c;
+  }
   return c;
 }
 
