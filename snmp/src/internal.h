@@ -32,6 +32,24 @@ void Release(T*& object) {
   }
 }
 
+// A new object of the concrete type filled by copy_from(source); null with the code on failure.
+template <typename T, typename Source>
+T* CloneThrough(const Source* source, ECode* code) {
+  auto* copy = NewObject<T>();
+  if (copy == nullptr) {
+    SetCode(code, NPmcResult::eOutOfMemory);
+    return nullptr;
+  }
+  ECode rc = copy->copy_from(source);
+  if (rc != NPmcResult::eSuccess) {
+    copy->release();
+    SetCode(code, rc);
+    return nullptr;
+  }
+  SetCode(code, NPmcResult::eSuccess);
+  return copy;
+}
+
 // Objects this library creates for itself.
 IPmsVarBind* NewVarBind();
 IPmsVarBindList* NewVarBindList();

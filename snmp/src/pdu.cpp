@@ -21,19 +21,7 @@ class CPmsPdu final : public IPmsPdu {
   }
 
   IPmsPdu* clone(ECode* code) const override {
-    auto* copy = detail::NewObject<CPmsPdu>();
-    if (copy == nullptr) {
-      detail::SetCode(code, NPmcResult::eOutOfMemory);
-      return nullptr;
-    }
-    ECode rc = copy->copy_from(this);
-    if (rc != NPmcResult::eSuccess) {
-      copy->release();
-      detail::SetCode(code, rc);
-      return nullptr;
-    }
-    detail::SetCode(code, NPmcResult::eSuccess);
-    return copy;
+    return detail::CloneThrough<CPmsPdu>(this, code);
   }
 
   ECode copy_from(const IPmsPdu* other) override {

@@ -20,19 +20,7 @@ class CPmsSnmpCTarget final : public IPmsSnmpTarget, public IPmsSnmpCTarget {
   }
 
   IPmsSnmpTarget* clone(ECode* code) const override {
-    auto* copy = detail::NewObject<CPmsSnmpCTarget>();
-    if (copy == nullptr) {
-      detail::SetCode(code, NPmcResult::eOutOfMemory);
-      return nullptr;
-    }
-    ECode rc = copy->copy_from(this);
-    if (rc != NPmcResult::eSuccess) {
-      copy->release();
-      detail::SetCode(code, rc);
-      return nullptr;
-    }
-    detail::SetCode(code, NPmcResult::eSuccess);
-    return copy;
+    return detail::CloneThrough<CPmsSnmpCTarget>(this, code);
   }
 
   ECode copy_from(const IPmsSnmpTarget* other) override {

@@ -44,23 +44,22 @@ LUMO_API LPWSTR WINAPI lstrcpyW(LPWSTR dst, LPCWSTR src) {
   return dst;
 }
 
-LUMO_API LPWSTR WINAPI lstrcpynW(LPWSTR dst, LPCWSTR src, int iMaxLength) {
+namespace {
+// Copies at most maxLength - 1 characters and always terminates, as the system does.
+template <typename Char>
+Char* CopyBounded(Char* dst, const Char* src, int maxLength) {
   if (dst == nullptr || src == nullptr) return nullptr;
-  if (iMaxLength <= 0) return dst;
+  if (maxLength <= 0) return dst;
   int i = 0;
-  for (; i < iMaxLength - 1 && src[i] != 0; ++i) dst[i] = src[i];
+  for (; i < maxLength - 1 && src[i] != 0; ++i) dst[i] = src[i];
   dst[i] = 0;
   return dst;
 }
+}  // namespace
 
-LUMO_API LPSTR WINAPI lstrcpynA(LPSTR dst, LPCSTR src, int iMaxLength) {
-  if (dst == nullptr || src == nullptr) return nullptr;
-  if (iMaxLength <= 0) return dst;
-  int i = 0;
-  for (; i < iMaxLength - 1 && src[i] != 0; ++i) dst[i] = src[i];
-  dst[i] = 0;
-  return dst;
-}
+LUMO_API LPWSTR WINAPI lstrcpynW(LPWSTR dst, LPCWSTR src, int iMaxLength) { return CopyBounded(dst, src, iMaxLength); }
+
+LUMO_API LPSTR WINAPI lstrcpynA(LPSTR dst, LPCSTR src, int iMaxLength) { return CopyBounded(dst, src, iMaxLength); }
 
 LUMO_API LPWSTR WINAPI lstrcatW(LPWSTR dst, LPCWSTR src) {
   if (dst == nullptr || src == nullptr) return nullptr;
