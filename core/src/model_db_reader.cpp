@@ -1,5 +1,6 @@
-// Model database file reader: the file image, the header and version, counted texts,
-// array elements, and the lookup of an item through the directory and its section.
+// Model database file reader: the file image (a view of the file kept while the reader is
+// open), the header and version, counted texts, array elements, and the lookup of an item
+// through the directory and its section.
 #include "lumo/core/model_db_reader.h"
 
 #include <cstring>
@@ -112,14 +113,20 @@ ModelDbStatus OpenModelDbReaderFromBytes(ModelDbReader* reader, const BYTE* byte
   if (reader == nullptr || (bytes == nullptr && size != 0)) return kModelDbFailure;
   *reader = ModelDbReader{};
   if (size == 0) return kModelDbFailure;
-  auto* image = static_cast<BYTE*>(TrackedAlloc(size));
-  if (image == nullptr) return kModelDbNoMemory;
-  std::memcpy(image, bytes, size);
-  reader->image = image;
+  auto* copy = static_cast<BYTE*>(TrackedAlloc(size));
+  if (copy == nullptr) return kModelDbNoMemory;
+  std::memcpy(copy, bytes, size);
+  reader->copy = copy;
+  reader->image = copy;
   reader->size = size;
   return kModelDbOk;
 }
 
+// The view is kept for the reader's lifetime rather than copied: a model database can be
+// large, every query touches only a few records of it, and the pages it never reads are
+// never loaded. The file handle stays open too, so that its share mode keeps writers from
+// changing or truncating the bytes under the view; the mapping handle is closed at once,
+// since the view alone holds the mapping.
 ModelDbStatus OpenModelDbReader(ModelDbReader* reader, const WCHAR* path) {
   if (reader == nullptr || path == nullptr || path[0] == 0) return kModelDbFailure;
   *reader = ModelDbReader{};
@@ -127,28 +134,38 @@ ModelDbStatus OpenModelDbReader(ModelDbReader* reader, const WCHAR* path) {
   if (file == INVALID_HANDLE_VALUE) return kModelDbFailure;
   DWORD sizeHigh = 0;
   DWORD size = GetFileSize(file, &sizeHigh);
-  ModelDbStatus status = kModelDbFailure;
-  if (size != INVALID_FILE_SIZE && sizeHigh == 0 && size > 0) {
-    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    if (mapping != nullptr) {
-      const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-      if (view != nullptr) {
-        // One copy at open; every later query reads this image, never the file.
-        status = OpenModelDbReaderFromBytes(reader, static_cast<const BYTE*>(view), size);
-        UnmapViewOfFile(view);
-      }
-      CloseHandle(mapping);
-    }
+  // An empty file cannot be mapped; files of 4 GiB and more do not fit the 32-bit positions.
+  if (size == INVALID_FILE_SIZE || sizeHigh != 0 || size == 0) {
+    CloseHandle(file);
+    return kModelDbFailure;
   }
-  CloseHandle(file);
-  return status;
+  const void* view = nullptr;
+  HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, size, nullptr);
+  if (mapping != nullptr) {
+    view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, size);
+    CloseHandle(mapping);
+  }
+  if (view == nullptr) {
+    CloseHandle(file);
+    return kModelDbFailure;
+  }
+  reader->image = static_cast<const BYTE*>(view);
+  reader->size = size;
+  reader->file = file;
+  return kModelDbOk;
 }
 
 ModelDbStatus CloseModelDbReader(ModelDbReader* reader) {
   if (reader == nullptr) return kModelDbFailure;
-  TrackedFree(reader->image);
+  ModelDbStatus status = kModelDbOk;
+  if (reader->copy != nullptr) {
+    TrackedFree(reader->copy);
+  } else if (reader->image != nullptr && !UnmapViewOfFile(reader->image)) {
+    status = kModelDbFailure;
+  }
+  if (reader->file != nullptr && !CloseHandle(reader->file)) status = kModelDbFailure;
   *reader = ModelDbReader{};
-  return kModelDbOk;
+  return status;
 }
 
 ModelDbStatus SeekModelDbReader(ModelDbReader* reader, int mode, LONG n) {

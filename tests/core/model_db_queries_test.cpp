@@ -32,7 +32,7 @@ class SampleModelTest : public lumo::testing::PlatformTest {
   }
   void TearDown() override {
     SetModelDbCountryCode(1);
-    EXPECT_EQ(TrackedBlockCount() - 2, blocksBefore_) << "only the two file images stay";
+    EXPECT_EQ(TrackedBlockCount(), blocksBefore_) << "tracked blocks leaked";
     PlatformTest::TearDown();
   }
 

@@ -108,6 +108,35 @@ TEST_F(ModelDbReaderTest, MissingOrEmptyFilesFail) {
   EXPECT_EQ(LumoOpenKernelHandles(), 0);
 }
 
+TEST_F(ModelDbReaderTest, AFileReaderReadsItsMappedViewWithoutACopy) {
+  mkmodel::ModelFiles files = Encode(MinimalModel());
+  std::u16string path = InstallModel(files);
+  const long trackedBefore = TrackedBlockCount();
+  const LONG globalBefore = LumoLiveGlobalBlocks();
+  const LONG handlesBefore = LumoOpenKernelHandles();
+  ModelDbReader reader{};
+  ASSERT_EQ(OpenModelDbReader(&reader, testing::W(path)), kModelDbOk);
+  // No block holds the file's bytes: the reader works on the view itself.
+  EXPECT_EQ(TrackedBlockCount(), trackedBefore);
+  EXPECT_EQ(LumoLiveGlobalBlocks(), globalBefore);
+  EXPECT_EQ(reader.copy, nullptr);
+  ASSERT_EQ(reader.size, files.main.size());
+  EXPECT_EQ(std::memcmp(reader.image, files.main.data(), files.main.size()), 0);
+  EXPECT_EQ(CheckModelDbVersion(&reader), kModelDbOk);
+  // The last byte of the view reads; the byte after it is refused.
+  BYTE last = 0;
+  ASSERT_EQ(SeekModelDbReader(&reader, 0, static_cast<LONG>(reader.size - 1)), kModelDbOk);
+  EXPECT_EQ(ReadModelDbBytes(&reader, &last, 1), kModelDbOk);
+  EXPECT_EQ(last, files.main.back());
+  EXPECT_EQ(ReadModelDbBytes(&reader, &last, 1), kModelDbFailure);
+  // The file stays open for the view's lifetime; closing releases both.
+  EXPECT_EQ(LumoOpenKernelHandles(), handlesBefore + 1);
+  EXPECT_EQ(CloseModelDbReader(&reader), kModelDbOk);
+  EXPECT_EQ(LumoOpenKernelHandles(), handlesBefore);
+  EXPECT_EQ(reader.image, nullptr);
+  EXPECT_EQ(reader.file, nullptr);
+}
+
 TEST_F(ModelDbReaderTest, AMissingLinkedFileFailsTheOpen) {
   json d = MinimalModel();
   d["linkedFile"] = "TEST_F.DDD";
@@ -376,7 +405,7 @@ TEST_F(ModelDbReaderTest, ABitmapOfAnotherFormatFailsOnlyAFullRead) {
   ASSERT_EQ(FindItemEntry(&main, kNodeBitmap, 1), kModelDbOk);
   DWORD offset = 0;
   std::memcpy(&offset, main.image + main.position + 3, 4);
-  main.image[offset + 6] = 3;  // the format byte
+  main.copy[offset + 6] = 3;  // the format byte, in the reader's own copy
   ModelDbNode* node = nullptr;
   EXPECT_EQ(ReadModelDbNodeById(1, &main, &linked, kNodeBitmap, 1, 0, &node), kModelDbFailure);
   EXPECT_EQ(node, nullptr);

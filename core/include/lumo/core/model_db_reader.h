@@ -9,17 +9,22 @@ namespace lumo::core {
 inline constexpr WORD kSelectorMain = 2;
 inline constexpr WORD kSelectorLinked = 1;
 
-// One open file: a private copy of the whole file taken once at open.
+// One open file: its read-only view, mapped once at open and kept until close, or for a
+// reader opened from bytes, a private copy of them. Copies of the record share the image;
+// only the original is closed.
 struct ModelDbReader {
-  BYTE* image;     // TrackedAlloc block; null when closed or empty
-  DWORD size;      // bytes of the image
-  DWORD position;  // read position
-  WORD selector;   // 2 main file, 1 linked file
-  DWORD version;   // packed version, set by CheckModelDbVersion
+  const BYTE* image;  // the view or `copy`; null when closed
+  DWORD size;         // bytes of the image
+  DWORD position;     // read position
+  WORD selector;      // 2 main file, 1 linked file
+  DWORD version;      // packed version, set by CheckModelDbVersion
+  BYTE* copy;         // TrackedAlloc block of a reader opened from bytes, else null
+  HANDLE file;        // the file behind the view, held open until close; null for a copy
 };
 
-// Maps the file read-only, copies it and releases the mapping; position 0.
+// Maps the file read-only and keeps the view and the file open; position 0.
 ModelDbStatus OpenModelDbReader(ModelDbReader* reader, const WCHAR* path);
+// Unmaps the view and closes the file, or frees the copy.
 ModelDbStatus CloseModelDbReader(ModelDbReader* reader);
 // Opens a reader over a copy of `bytes` (the same image an open of a file would give).
 ModelDbStatus OpenModelDbReaderFromBytes(ModelDbReader* reader, const BYTE* bytes, DWORD size);
