@@ -6,12 +6,6 @@
 
 using PSECURITY_DESCRIPTOR = void*;
 
-#ifndef STANDARD_RIGHTS_REQUIRED
-#define STANDARD_RIGHTS_REQUIRED 0x000F0000u
-#endif
-#ifndef STANDARD_RIGHTS_EXECUTE
-#define STANDARD_RIGHTS_EXECUTE READ_CONTROL
-#endif
 
 // Spooler errors that base.h does not carry.
 #ifndef ERROR_PRINT_CANCELLED
