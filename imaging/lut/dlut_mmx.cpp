@@ -52,13 +52,7 @@ LUMO_API DWORD WINAPI DLUTFuncMMX(BYTE* pixels, DWORD count, const WORD* grid, W
                                   const DlutSpecialColor* specials, const BYTE* curve, WORD type) {
   using namespace lumo::imaging::detail;
   if (pixels == nullptr || grid == nullptr) return 0;
-  const BYTE* gridBytes = reinterpret_cast<const BYTE*>(grid);
-  const BYTE mask = SpecialMask(type);
-  for (DWORD i = 0; i < count; ++i) {
-    BYTE* px = pixels + static_cast<size_t>(i) * 3;
-    BYTE in[3];
-    if (PrepareForGrid(px, specialCount, specials, curve, type, mask, in)) InterpolatePixel(gridBytes, px, in);
-  }
+  ConvertPixels(pixels, count, grid, specialCount, specials, curve, type, InterpolatePixel);
   // The MMX registers alias the x87 stack: leave it usable for the caller's floating point.
   _mm_empty();
   return count;

@@ -89,4 +89,18 @@ inline unsigned NodeValue(const BYTE* grid, unsigned offset, unsigned value) {
   return v < kNodeCap ? v : kNodeCap;
 }
 
+// Runs one pixel loop over 3-byte pixels: special colours, the curve and the type rules
+// first, then the grid interpolation that each instruction set supplies.
+template <typename Interpolate>
+void ConvertPixels(BYTE* pixels, DWORD count, const WORD* grid, WORD specialCount,
+                   const DlutSpecialColor* specials, const BYTE* curve, WORD type, Interpolate interpolate) {
+  const BYTE* gridBytes = reinterpret_cast<const BYTE*>(grid);
+  const BYTE mask = SpecialMask(type);
+  for (DWORD i = 0; i < count; ++i) {
+    BYTE* px = pixels + static_cast<size_t>(i) * 3;
+    BYTE in[3];
+    if (PrepareForGrid(px, specialCount, specials, curve, type, mask, in)) interpolate(gridBytes, px, in);
+  }
+}
+
 }  // namespace lumo::imaging::detail

@@ -27,12 +27,6 @@ LUMO_API DWORD WINAPI DLUTFunc(BYTE* pixels, DWORD count, const WORD* grid, WORD
                                const DlutSpecialColor* specials, const BYTE* curve, WORD type) {
   using namespace lumo::imaging::detail;
   if (pixels == nullptr || grid == nullptr) return 0;
-  const BYTE* gridBytes = reinterpret_cast<const BYTE*>(grid);
-  const BYTE mask = SpecialMask(type);
-  for (DWORD i = 0; i < count; ++i) {
-    BYTE* px = pixels + static_cast<size_t>(i) * 3;
-    BYTE in[3];
-    if (PrepareForGrid(px, specialCount, specials, curve, type, mask, in)) InterpolatePixel(gridBytes, px, in);
-  }
+  ConvertPixels(pixels, count, grid, specialCount, specials, curve, type, InterpolatePixel);
   return count;
 }
