@@ -492,6 +492,25 @@ struct XLATEOBJ {
   ULONG* pulXlate;
 };
 
+using MIX = ULONG;
+using ROP4 = ULONG;
+
+union FLOAT_LONG {
+  float e;
+  LONG l;
+};
+
+struct LINEATTRS {
+  FLONG fl;
+  ULONG iJoin;
+  ULONG iEndCap;
+  FLOAT_LONG elWidth;
+  float eMiterLimit;
+  ULONG cstyle;
+  FLOAT_LONG* pstyle;
+  FLOAT_LONG elStyleState;
+};
+
 struct XFORMOBJ {
   ULONG ulReserved;
 };

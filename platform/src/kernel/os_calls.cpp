@@ -47,6 +47,10 @@ class Countdown {
     --remaining_;
     return false;
   }
+  bool Tripped() {
+    std::lock_guard lock(mutex_);
+    return tripped_;
+  }
 
  private:
   std::mutex mutex_;
@@ -114,6 +118,8 @@ ssize_t OsWriteFile(int fd, const void* buffer, std::size_t bytes) {
 using namespace lumo::platform::detail;
 
 LUMO_API void LumoFailAllocAfter(int n, BOOL sticky) { g_allocFailure.Arm(n, sticky != FALSE); }
+
+LUMO_API BOOL LumoAllocFailureTripped(void) { return g_allocFailure.Tripped() ? TRUE : FALSE; }
 
 LUMO_API void LumoFailWriteFileAfter(int n, BOOL sticky) { g_writeFailure.Arm(n, sticky != FALSE); }
 

@@ -108,14 +108,19 @@ DWORD AddDriver(const DRIVER_INFO_3W& info, bool withLevel3Fields) {
   }
   if (!KnownEnvironment(info.pEnvironment)) return ERROR_INVALID_ENVIRONMENT;
   if (info.cVersion != kDriverVersion) return ERROR_INVALID_PARAMETER;
-  for (const WCHAR* required : {info.pDriverPath, info.pDataFile, info.pConfigFile}) {
+  for (const WCHAR* required : {info.pDriverPath, info.pDataFile}) {
     if (required == nullptr || required[0] == u'\0') return ERROR_INVALID_PARAMETER;
   }
   std::u16string driverFile, dataFile, configFile, helpFile;
   std::vector<std::u16string> dependents;
-  for (auto [given, target] : {std::pair{info.pDriverPath, &driverFile}, std::pair{info.pDataFile, &dataFile},
-                               std::pair{info.pConfigFile, &configFile}}) {
+  for (auto [given, target] : {std::pair{info.pDriverPath, &driverFile}, std::pair{info.pDataFile, &dataFile}}) {
     const DWORD status = InstallDriverFile(given, target);
+    if (status != ERROR_SUCCESS) return status;
+  }
+  // A driver without an interface library is allowed: the engine host then sends no document
+  // events, and the driver info answers no configuration file.
+  if (info.pConfigFile != nullptr && info.pConfigFile[0] != u'\0') {
+    const DWORD status = InstallDriverFile(info.pConfigFile, &configFile);
     if (status != ERROR_SUCCESS) return status;
   }
   if (withLevel3Fields) {

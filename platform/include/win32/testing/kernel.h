@@ -16,6 +16,8 @@ LUMO_API DWORD LumoWindowsPath(const char* hostPath, LPWSTR buffer, DWORD size);
 // GlobalAlloc, GlobalReAlloc, HeapAlloc and HeapReAlloc: the Nth allocation from now fails
 // (0: the next one), and every later one too when `sticky`. A negative n turns it off.
 LUMO_API void LumoFailAllocAfter(int n, BOOL sticky);
+// TRUE when the allocation failure armed by LumoFailAllocAfter has happened since.
+LUMO_API BOOL LumoAllocFailureTripped(void);
 // GlobalAlloc blocks not yet freed, and blocks in private heaps not yet freed or destroyed.
 LUMO_API LONG LumoLiveGlobalBlocks(void);
 LUMO_API LONG LumoLiveHeapBlocks(void);
