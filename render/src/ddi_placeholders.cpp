@@ -1,0 +1,210 @@
+// The DDI functions of the drawing, font and escape stages as the engine sees them until those
+// stages are built: each checks its device as every entry does, then answers as a driver that
+// draws nothing, offers no device font and supports no escape.
+#include <cstring>
+
+#include "ddi_functions.h"
+#include "output_sink.h"
+#include "render_pdev.h"
+#include "win32/kernel.h"
+
+namespace lumo::render {
+namespace {
+
+// The device behind a drawing call, or null with ERROR_INVALID_PARAMETER.
+RenderPdev* CheckedPdev(SURFOBJ* pso) {
+  RenderPdev* pdev = PdevOfSurface(pso);
+  if (!ValidatePdev(pdev)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return pdev;
+}
+
+// A drawing call that draws nothing: TRUE on a sound device whose output has not failed.
+BOOL DrawNothing(SURFOBJ* pso) {
+  RenderPdev* pdev = CheckedPdev(pso);
+  if (pdev == nullptr) return FALSE;
+  return PdevWriteFailed(pdev) ? FALSE : TRUE;
+}
+
+// The font queries: a damaged device is refused, and on a sound one no device font is
+// offered, so every face is out of range; both answer ERROR_INVALID_PARAMETER.
+void NoFontFace(DHPDEV dhpdev) {
+  (void)dhpdev;
+  SetLastError(ERROR_INVALID_PARAMETER);
+}
+
+}  // namespace
+}  // namespace lumo::render
+
+using lumo::render::CheckedPdev;
+using lumo::render::DrawNothing;
+using lumo::render::NoFontFace;
+
+extern "C" {
+
+// Stands in until the raster blit stage is built.
+BOOL WINAPI DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                      RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
+                      ROP4 rop4) {
+  (void)psoSrc, (void)psoMask, (void)pco, (void)pxlo, (void)pptlSrc, (void)pptlMask, (void)pbo, (void)pptlBrush,
+      (void)rop4;
+  if (CheckedPdev(psoTrg) == nullptr) return FALSE;
+  if (prclTrg == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return DrawNothing(psoTrg);
+}
+
+// Stands in until the raster blit stage is built.
+BOOL WINAPI DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                          COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
+                          POINTL* pptlMask, ULONG iMode) {
+  (void)psoSrc, (void)psoMask, (void)pco, (void)pxlo, (void)pca, (void)pptlHTOrg, (void)pptlMask, (void)iMode;
+  if (CheckedPdev(psoDest) == nullptr) return FALSE;
+  if (prclDest == nullptr || prclSrc == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return DrawNothing(psoDest);
+}
+
+// Stands in until the raster blit stage is built. The engine reads the device surface back
+// through this call when it simulates a masked ROP: nothing was drawn, so the page is white.
+BOOL WINAPI DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+                        POINTL* pptlSrc) {
+  (void)pco, (void)pxlo, (void)pptlSrc;
+  const bool fromDevice = psoSrc != nullptr && psoSrc->iType != STYPE_BITMAP;
+  SURFOBJ* device = fromDevice ? psoSrc : psoDest;
+  if (CheckedPdev(device) == nullptr) return FALSE;
+  if (psoDest == nullptr || prclDest == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (fromDevice) return EngEraseSurface(psoDest, prclDest, 0xFFFFFF);
+  return DrawNothing(device);
+}
+
+// Stands in until the raster blit stage is built.
+BOOL WINAPI DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                             COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
+                             POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
+  (void)psoSrc, (void)psoMask, (void)pco, (void)pxlo, (void)pca, (void)pptlHTOrg, (void)prclSrc, (void)pptlMask,
+      (void)iMode, (void)pbo, (void)rop4;
+  if (CheckedPdev(psoDest) == nullptr) return FALSE;
+  if (prclDest == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return DrawNothing(psoDest);
+}
+
+// Stands in until the text stage is built.
+BOOL WINAPI DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
+                       RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
+  (void)pstro, (void)pfo, (void)pco, (void)prclExtra, (void)prclOpaque, (void)pboFore, (void)pboOpaque,
+      (void)pptlOrg, (void)mix;
+  return DrawNothing(pso);
+}
+
+// Stands in until the device font stage is built: no device font is offered to GDI.
+PIFIMETRICS WINAPI DrvQueryFont(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG_PTR* pid) {
+  (void)iFile, (void)iFace;
+  if (pid != nullptr) *pid = 0;
+  NoFontFace(dhpdev);
+  return nullptr;
+}
+
+// Stands in until the device font stage is built.
+PVOID WINAPI DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG iMode, ULONG_PTR* pid) {
+  (void)iFile, (void)iFace, (void)iMode;
+  if (pid != nullptr) *pid = 0;
+  NoFontFace(dhpdev);
+  return nullptr;
+}
+
+// Stands in until the device font stage is built: FD_ERROR.
+LONG WINAPI DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPHDATA* pgd, PVOID pv,
+                             ULONG cjSize) {
+  (void)pfo, (void)iMode, (void)hg, (void)pgd, (void)pv, (void)cjSize;
+  NoFontFace(dhpdev);
+  return -1;
+}
+
+// Stands in until the device font stage is built.
+BOOL WINAPI DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH* phg, PVOID pvWidths,
+                                  ULONG cGlyphs) {
+  (void)pfo, (void)iMode, (void)phg, (void)pvWidths, (void)cGlyphs;
+  NoFontFace(dhpdev);
+  return FALSE;
+}
+
+// Stands in until the path stage is built.
+BOOL WINAPI DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
+                          POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix) {
+  (void)pco, (void)pxo, (void)pbo, (void)pptlBrushOrg, (void)mix;
+  if (CheckedPdev(pso) == nullptr) return FALSE;
+  if (ppo == nullptr || plineattrs == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return DrawNothing(pso);
+}
+
+// Stands in until the path stage is built.
+BOOL WINAPI DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
+                        FLONG flOptions) {
+  (void)pco, (void)pbo, (void)pptlBrushOrg, (void)mix, (void)flOptions;
+  if (CheckedPdev(pso) == nullptr) return FALSE;
+  if (ppo == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return DrawNothing(pso);
+}
+
+// Stands in until the path stage is built.
+BOOL WINAPI DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
+                                 LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill,
+                                 FLONG flOptions) {
+  (void)pco, (void)pxo, (void)pboStroke, (void)pboFill, (void)pptlBrushOrg, (void)mixFill, (void)flOptions;
+  if (CheckedPdev(pso) == nullptr) return FALSE;
+  if (ppo == nullptr || plineattrs == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return DrawNothing(pso);
+}
+
+// Stands in until the brush stage is built: the brush is accepted with nothing stored, and
+// since no drawing call uses it yet nothing asks for its realisation.
+BOOL WINAPI DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask,
+                            XLATEOBJ* pxlo, ULONG iHatch) {
+  (void)psoMask, (void)iHatch;
+  if (pbo == nullptr || psoPattern == nullptr || pxlo == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return CheckedPdev(psoTarget) == nullptr ? FALSE : TRUE;
+}
+
+// Stands in until the escape stage is built: QUERYESCSUPPORT (answered without a device, as
+// applications ask it before anything else) says no escape is supported; others are refused.
+ULONG WINAPI DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) {
+  (void)cjIn, (void)pvIn, (void)cjOut, (void)pvOut;
+  if (pso == nullptr) return 0;
+  if (iEsc == QUERYESCSUPPORT) return 0;
+  CheckedPdev(pso);
+  return 0;
+}
+
+// Stands in until the text stage is built: glyphs come as bitmaps.
+ULONG WINAPI DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ* pfo) {
+  (void)pfo;
+  if (!lumo::render::ValidatePdev(lumo::render::PdevOf(dhpdev))) SetLastError(ERROR_INVALID_PARAMETER);
+  return FO_GLYPHBITS;
+}
+
+}  // extern "C"

@@ -1,0 +1,88 @@
+// State and operations of the renderer's later stages (layouts and banner pages, raster blits and
+// images, brushes, paths and clipping, text and fonts, colour, escapes), as far as the device
+// context and the page control call them. Each stands in until its stage is built: the state
+// records hold nothing yet and the operations do what a job without that stage needs.
+#pragma once
+
+#include "win32/ddi.h"
+
+namespace lumo::render {
+
+struct RenderPdev;
+
+// ---- State records kept in the RenderPdev ----
+struct ClipPathCache {  // the cached clip path state of the path stage
+  DWORD words[8];
+};
+struct DeviceFontState {  // device font tables, name records, font substitution table
+  WCHAR* fontSubstitution;  // global memory from the core's loaders; freed with the device
+  void* tables;
+};
+struct DeferredImageGroup;  // the images held back per page
+struct PrivateEscapeState {
+  DWORD privateMode;
+  DWORD imageTransfer;
+  DWORD colorOverrideActive;  // COLORMODEOVERRIDE escape in force
+  DWORD colorOverrideMode;
+};
+struct SoftFontState {
+  void* entries;
+  DWORD count;
+};
+struct PageLayoutRecord {
+  LONG cell;
+  LONG side;
+  DWORD colorClass;
+  DWORD reserved;
+};
+struct RasterState {
+  DWORD words[4];
+};
+struct Placement {
+  LONG originX;
+  LONG originY;
+  LONG angle;
+  float scaleX;
+  float scaleY;
+};
+struct JobColorTables {
+  void* tables;
+};
+struct ImageState {
+  void* pendingImages;
+  void* colorEngine;
+  DWORD flags[2];
+};
+
+// ---- Fonts: device font tables and the driver's glyph sets ----
+int LoadDeviceFontTables(RenderPdev* pdev);
+void FreeDeviceFontTables(RenderPdev* pdev);
+BOOL BuildDefaultGlyphSet();
+void FreeGlyphSetCache();
+
+// ---- Soft fonts ----
+void ResetSoftFonts(RenderPdev* pdev);
+int RemoveAllSoftFonts(RenderPdev* pdev);  // 0 or -1
+
+// ---- Held-back images ----
+DeferredImageGroup* CreateImageGroup(RenderPdev* pdev);
+void FreeImageGroup(RenderPdev* pdev);
+int EndImageGroup(RenderPdev* pdev);  // 1 or 0
+
+// ---- Colour tables of a job ----
+int BuildJobColorTables(RenderPdev* pdev);  // 1 or 0
+void FreeJobColorTables(RenderPdev* pdev);
+// Carries the tables of the old device to the new one (a reset in the middle of a job).
+int MoveJobColorTables(RenderPdev* from, RenderPdev* to);
+
+// ---- Page layouts and banner pages (results 1 or 0) ----
+int PlaceLogicalPage(RenderPdev* pdev);        // layouts 0 and 1: the logical page on its cell
+int PlaceRepeatOrPosterPage(RenderPdev* pdev);  // layouts 2 and 3
+int PlaceBookletPage(RenderPdev* pdev, DWORD page);  // layout 4: placement of the current side
+int EndRepeatOrPosterSheet(RenderPdev* pdev);
+int PrintBookletSubset(RenderPdev* pdev);
+int BookletFinish(RenderPdev* pdev);
+int LeadingBannerPage(RenderPdev* pdev);
+int TrailingBannerPage(RenderPdev* pdev);
+
+}  // namespace lumo::render

@@ -1,0 +1,117 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "print_text.h"
+
+namespace lumo::print {
+namespace {
+
+// A whole decimal number within [minimum, maximum].
+bool ParseNumber(const std::string& text, long minimum, long maximum, long* value) {
+  if (text.empty() || text.size() > 18) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!(c >= '0' && c <= '9') && !(i == 0 && c == '-' && text.size() > 1)) return false;
+  }
+  errno = 0;
+  const long long parsed = std::strtoll(text.c_str(), nullptr, 10);
+  if (errno != 0 || parsed < minimum || parsed > maximum) return false;
+  *value = static_cast<long>(parsed);
+  return true;
+}
+
+bool Fail(std::string* error, const std::string& text) {
+  *error = text;
+  return false;
+}
+
+bool ParseSetting(const std::string& text, Options* options, std::string* error) {
+  const auto equals = text.find('=');
+  if (equals == std::string::npos) return Fail(error, "--set wants ID=VALUE, not '" + text + "'");
+  long id = 0;
+  if (!ParseNumber(text.substr(0, equals), 1, 65535, &id)) {
+    return Fail(error, "--set: '" + text.substr(0, equals) + "' is not a setting id");
+  }
+  options->settings.push_back({static_cast<unsigned>(id), text.substr(equals + 1)});
+  return true;
+}
+
+}  // namespace
+
+bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* error) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--help" || argument == "-h") {
+      options->help = true;
+      continue;
+    }
+    // Every other option takes a value, either as the next argument or after '='.
+    std::string name = argument, value;
+    bool hasValue = false;
+    if (argument.rfind("--", 0) == 0) {
+      if (const auto equals = argument.find('='); equals != std::string::npos) {
+        name = argument.substr(0, equals);
+        value = argument.substr(equals + 1);
+        hasValue = true;
+      }
+    }
+    const bool known = name == "--set" || name == "--copies" || name == "--pages" || name == "--printer" ||
+                       name == "--root" || name == "-o" || name == "--output";
+    if (!known) return Fail(error, "unknown option '" + argument + "' (see --help)");
+    if (!hasValue) {
+      if (i + 1 >= arguments.size()) return Fail(error, name + " needs a value");
+      value = arguments[++i];
+    }
+    if (name == "--set") {
+      if (!ParseSetting(value, options, error)) return false;
+    } else if (name == "--copies") {
+      long copies = 0;
+      if (!ParseNumber(value, 1, kMaxCopies, &copies)) {
+        return Fail(error, "--copies wants a number from 1 to " + std::to_string(kMaxCopies) + ", not '" + value + "'");
+      }
+      options->copies = copies;
+    } else if (name == "--pages") {
+      if (!ParseNumber(value, 1, kMaxPages, &options->pages)) {
+        return Fail(error, "--pages wants a number from 1 to " + std::to_string(kMaxPages) + ", not '" + value + "'");
+      }
+    } else if (name == "--printer") {
+      if (value.empty()) return Fail(error, "--printer needs a name");
+      options->printer = FromUtf8(value);
+    } else if (name == "--root") {
+      if (value.empty()) return Fail(error, "--root needs a directory");
+      options->root = value;
+    } else {
+      if (value.empty()) return Fail(error, "-o needs a file name");
+      options->output = value;
+    }
+  }
+  return true;
+}
+
+std::string HelpText() {
+  return "Usage: lumoprint [options]\n"
+         "Prints a document through the lumo printer driver and writes the job stream (PJL and\n"
+         "PCL XL) to a file. On first use it installs the sample printer into the machine root.\n"
+         "\n"
+         "At this step the pages carry no drawing yet: each page of the job is blank. The drawing\n"
+         "stages (text, lines, fills, images) come in later work.\n"
+         "\n"
+         "Options:\n"
+         "  --set ID=VALUE   set a driver setting by its id for this job (repeatable); a number,\n"
+         "                   or text for a text setting. Settings the printer holds (not the\n"
+         "                   document) are stored with the printer.\n"
+         "  --copies N       copies of the document (1 to " + std::to_string(kMaxCopies) + ")\n"
+         "  --pages N        pages in the document (default 1)\n"
+         "  --printer NAME   the printer to print on (default: the sample printer; a printer\n"
+         "                   that does not exist is installed as a sample printer)\n"
+         "  --root DIR       the machine root (default: $LUMO_ROOT, else ~/.local/share/lumo)\n"
+         "  -o FILE          where the job goes (default: the printer's port, a file in the root)\n"
+         "  --help           this text\n"
+         "\n"
+         "It shows each page as it goes and ends with the pages, the bytes and where the job went.\n"
+         "Exit status: 0 printed, 1 the job failed, 2 the command line was wrong.\n";
+}
+
+}  // namespace lumo::print

@@ -1,0 +1,34 @@
+// The command line of lumoprint.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumo::print {
+
+// One --set ID=VALUE as given; the value is judged against the setting's type later.
+struct SettingRequest {
+  unsigned id = 0;
+  std::string value;
+};
+
+struct Options {
+  std::vector<SettingRequest> settings;
+  std::optional<long> copies;
+  long pages = 1;
+  std::u16string printer;   // empty: the sample printer
+  std::string root;         // empty: LUMO_ROOT or the platform's default
+  std::string output;       // host path; empty: the job stays at the printer's port
+  bool help = false;
+};
+
+inline constexpr long kMaxPages = 100000;
+inline constexpr long kMaxCopies = 9999;
+
+// false with the reason in *error (the command line is not usable).
+bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* error);
+
+std::string HelpText();
+
+}  // namespace lumo::print

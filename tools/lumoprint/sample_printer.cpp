@@ -1,0 +1,164 @@
+// Installation of the sample printer through the spooler, as a driver's setup program does it:
+// files staged in the printer driver directory, the driver added, the printer added, and the
+// printer's default DEVMODE built by the driver core from the printer's own model database.
+#include "sample_printer.h"
+
+#include <array>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "lumo/core/devmode.h"
+#include "lumo/core/printer_data.h"
+#include "lumo/core/setting_table.h"
+#include "lumo/core/spooler_data.h"
+#include "lumo/sample_model.h"
+#include "print_text.h"
+#include "win32/kernel.h"
+#include "win32/spooler.h"
+#include "win32/testing.h"
+
+namespace lumo::print {
+namespace {
+
+constexpr char16_t kDriverFileName[] = u"LUMORND.DLL";
+constexpr char16_t kDataFileName[] = u"SAMPLE.DDD";
+constexpr char16_t kLinkedFileName[] = u"SAMPLE_F.DDD";
+
+bool Fail(std::string* error, const std::string& what) {
+  if (error != nullptr) *error = what;
+  return false;
+}
+
+bool FailWithLastError(std::string* error, const std::string& what) {
+  return Fail(error, what + ": " + ErrorText(GetLastError()));
+}
+
+std::filesystem::path HostPathOf(const std::u16string& windowsPath) {
+  std::vector<char> host(4096);
+  const DWORD length = LumoHostPath(windowsPath.c_str(), host.data(), static_cast<DWORD>(host.size()));
+  if (length == 0 || length >= host.size()) return {};
+  return std::filesystem::path(std::string(host.data(), length));
+}
+
+// Copies a host file into the machine root under its Windows name.
+bool StageFile(const std::filesystem::path& source, const std::u16string& target, std::string* error) {
+  const std::filesystem::path host = HostPathOf(target);
+  if (host.empty()) return Fail(error, "cannot place " + ToUtf8(target) + " in the machine root");
+  std::error_code code;
+  std::filesystem::create_directories(host.parent_path(), code);
+  std::filesystem::copy_file(source, host, std::filesystem::copy_options::overwrite_existing, code);
+  if (code) return Fail(error, "cannot copy " + source.string() + ": " + code.message());
+  return true;
+}
+
+std::filesystem::path OrDefault(const std::filesystem::path& given, const char* fallback) {
+  return given.empty() ? std::filesystem::path(fallback) : given;
+}
+
+bool InstallDriver(const SamplePrinterSetup& setup, std::string* error) {
+  WCHAR directory[MAX_PATH] = {};
+  DWORD needed = 0;
+  if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory), sizeof directory,
+                                  &needed)) {
+    return FailWithLastError(error, "cannot find the printer driver directory");
+  }
+  const std::u16string staged = std::u16string(directory) + u"\\";
+  const std::filesystem::path libraryDir = OrDefault(setup.libraryDir, LUMO_PRINT_LIBRARY_DIR);
+  // The renderer's own dependencies stay where the build put them: its run path finds them.
+  if (!StageFile(libraryDir / LUMO_PRINT_DRIVER_LIBRARY, staged + kDriverFileName, error) ||
+      !StageFile(OrDefault(setup.modelMain, LUMO_SAMPLE_MODEL_MAIN), staged + kDataFileName, error) ||
+      !StageFile(OrDefault(setup.modelLinked, LUMO_SAMPLE_MODEL_LINKED), staged + kLinkedFileName, error)) {
+    return false;
+  }
+  std::u16string name = kSampleDriverName, environment = u"Windows NT x86", driver = kDriverFileName,
+                 data = kDataFileName, config = u"", datatype = u"RAW";
+  std::u16string dependents = std::u16string(kLinkedFileName) + u'\0' + u'\0';
+  DRIVER_INFO_3W info{3,       name.data(), environment.data(), driver.data(), data.data(), config.data(),
+                      nullptr, dependents.data(), nullptr, datatype.data()};
+  // No interface library yet: the driver has no configuration file.
+  if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) {
+    return FailWithLastError(error, "cannot add the printer driver");
+  }
+  return true;
+}
+
+// The printer's default DEVMODE, built by the driver core from the printer's model database
+// and stored with the printer.
+bool StoreDefaultDevmode(HANDLE printer, const std::u16string& printerName, std::string* error) {
+  core::ModelDatabase* database = core::OpenModelDatabase(printer);
+  if (database == nullptr) return FailWithLastError(error, "cannot open the printer's model database");
+  alignas(8) std::array<BYTE, core::kDriverDevmodeSize> devmode{};
+  alignas(8) std::array<BYTE, core::kPrinterDataSize> printerData{};
+  const int built = core::BuildDefaultSettings(database, reinterpret_cast<DEVMODEW*>(devmode.data()),
+                                               reinterpret_cast<core::PrinterData*>(printerData.data()),
+                                               printerName.c_str());
+  core::CloseAllocatedModelDatabase(database);
+  if (built == 0) return Fail(error, "the driver could not build the printer's default settings");
+
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  if (needed < sizeof(PRINTER_INFO_2W)) return FailWithLastError(error, "cannot read the printer");
+  std::vector<BYTE> buffer(needed);
+  if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) {
+    return FailWithLastError(error, "cannot read the printer");
+  }
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+  info->pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  if (!SetPrinterW(printer, 2, buffer.data(), 0)) {
+    return FailWithLastError(error, "cannot store the printer's default settings");
+  }
+  return true;
+}
+
+bool PrinterExists(const std::u16string& printerName) {
+  std::u16string name = printerName;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) return false;
+  ClosePrinter(printer);
+  return true;
+}
+
+}  // namespace
+
+std::u16string DefaultPortFor(const std::u16string& printerName) { return u"C:\\lumo\\" + printerName + u".pxl"; }
+
+bool InstallSamplePrinter(const SamplePrinterSetup& setup, std::string* error) {
+  if (setup.printerName.empty()) return Fail(error, "the printer needs a name");
+  if (PrinterExists(setup.printerName)) return true;
+  if (!InstallDriver(setup, error)) return false;
+
+  std::u16string port = setup.port.empty() ? DefaultPortFor(setup.printerName) : setup.port;
+  // A file port's folder exists before the first job opens the file.
+  const std::filesystem::path portHost = HostPathOf(port);
+  if (portHost.empty()) return Fail(error, "the port " + ToUtf8(port) + " is not a path in the machine root");
+  std::error_code code;
+  std::filesystem::create_directories(portHost.parent_path(), code);
+  if (code) return Fail(error, "cannot create the port's folder: " + code.message());
+
+  std::u16string printerName = setup.printerName, driverName = kSampleDriverName, processor = u"WinPrint",
+                 datatype = u"RAW", empty = u"";
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = printerName.data();
+  info.pShareName = empty.data();
+  info.pPortName = port.data();
+  info.pDriverName = driverName.data();
+  info.pComment = empty.data();
+  info.pLocation = empty.data();
+  info.pSepFile = empty.data();
+  info.pPrintProcessor = processor.data();
+  info.pDatatype = datatype.data();
+  info.pParameters = empty.data();
+  info.Priority = 1;
+  HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  if (printer == nullptr) return FailWithLastError(error, "cannot add the printer " + ToUtf8(printerName));
+  const bool stored = StoreDefaultDevmode(printer, printerName, error);
+  if (!stored) {
+    // A printer without its defaults would print with whatever the driver guesses: not kept.
+    DeletePrinter(printer);
+  }
+  ClosePrinter(printer);
+  return stored;
+}
+
+}  // namespace lumo::print

@@ -1,0 +1,32 @@
+// Installs the sample printer into the machine root: the driver files from the build, the sample
+// model database, and the printer with its default DEVMODE. Used by lumoprint on first use and by
+// the tests that print through the engine host.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace lumo::print {
+
+inline constexpr char16_t kSampleDriverName[] = u"Lumo Sample Driver";
+inline constexpr char16_t kSamplePrinterName[] = u"Lumo Sample Printer";
+
+struct SamplePrinterSetup {
+  std::u16string printerName = kSamplePrinterName;
+  // The printer's port: a Windows path in the machine root (a file port). Empty: C:\lumo\<name>.pxl.
+  std::u16string port;
+  // Where the built libraries are (liblumorender.so and the libraries it loads) and the model
+  // database pair; empty: the locations of this build.
+  std::filesystem::path libraryDir;
+  std::filesystem::path modelMain;
+  std::filesystem::path modelLinked;
+};
+
+// Installs the driver (once) and the printer (once; an installed printer is left as it is).
+// false with a readable reason in *error.
+bool InstallSamplePrinter(const SamplePrinterSetup& setup, std::string* error);
+
+// The port a printer gets when the setup names none: C:\lumo\<printer>.pxl.
+std::u16string DefaultPortFor(const std::u16string& printerName);
+
+}  // namespace lumo::print
