@@ -21,6 +21,7 @@
 #include "lumo/core/settings.h"
 #include "lumo/core/spooler_data.h"
 #include "platform_fixture.h"
+#include "render_fixture.h"
 #include "sample_printer.h"
 #include "win32/spooler.h"
 #include "win32/testing.h"
@@ -349,11 +350,18 @@ TEST_F(SamplePrinterTest, InstallsDriverModelAndPrinterWithTheDriversDefaults) {
   ClosePrinter(printer);
 }
 
-TEST_F(SamplePrinterTest, InstallingAgainLeavesAnInstalledPrinterAsItIs) {
+TEST_F(SamplePrinterTest, InstallingAgainLeavesAnInstalledPrinterAsItIsButRefreshesTheDriver) {
   std::string error;
   lumo::print::SamplePrinterSetup setup;
   setup.port = u"C:\\first\\job.pxl";
   ASSERT_TRUE(lumo::print::InstallSamplePrinter(setup, &error)) << error;
+  // An older driver file in the root, as an earlier build left it.
+  WCHAR directory[MAX_PATH] = {};
+  DWORD needed = 0;
+  ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory), sizeof directory,
+                                         &needed));
+  const std::u16string driverFile = std::u16string(directory) + u"\\LUMORND.DLL";
+  lumo::render::testing::WriteRootFile(driverFile, {'o', 'l', 'd'});
   setup.port = u"C:\\second\\job.pxl";
   ASSERT_TRUE(lumo::print::InstallSamplePrinter(setup, &error)) << error;
   std::u16string name = lumo::print::kSamplePrinterName;
@@ -363,6 +371,7 @@ TEST_F(SamplePrinterTest, InstallingAgainLeavesAnInstalledPrinterAsItIs) {
   EXPECT_EQ(std::u16string(reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pPortName), u"C:\\first\\job.pxl");
   ClosePrinter(printer);
   EXPECT_FALSE(fs::exists(root() / "drive_c" / "second"));
+  EXPECT_GT(lumo::render::testing::ReadRootFile(driverFile).size(), 3u);
 }
 
 TEST_F(SamplePrinterTest, AMissingModelFileFailsWithAReasonAndInstallsNoPrinter) {

@@ -56,7 +56,9 @@ std::filesystem::path OrDefault(const std::filesystem::path& given, const char* 
   return given.empty() ? std::filesystem::path(fallback) : given;
 }
 
-bool InstallDriver(const SamplePrinterSetup& setup, std::string* error) {
+// Copies the driver files of this build into the printer driver directory: a printer installed
+// by an earlier build prints with the driver just built.
+bool StageDriverFiles(const SamplePrinterSetup& setup, std::string* error) {
   WCHAR directory[MAX_PATH] = {};
   DWORD needed = 0;
   if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory), sizeof directory,
@@ -66,11 +68,12 @@ bool InstallDriver(const SamplePrinterSetup& setup, std::string* error) {
   const std::u16string staged = std::u16string(directory) + u"\\";
   const std::filesystem::path libraryDir = OrDefault(setup.libraryDir, LUMO_PRINT_LIBRARY_DIR);
   // The renderer's own dependencies stay where the build put them: its run path finds them.
-  if (!StageFile(libraryDir / LUMO_PRINT_DRIVER_LIBRARY, staged + kDriverFileName, error) ||
-      !StageFile(OrDefault(setup.modelMain, LUMO_SAMPLE_MODEL_MAIN), staged + kDataFileName, error) ||
-      !StageFile(OrDefault(setup.modelLinked, LUMO_SAMPLE_MODEL_LINKED), staged + kLinkedFileName, error)) {
-    return false;
-  }
+  return StageFile(libraryDir / LUMO_PRINT_DRIVER_LIBRARY, staged + kDriverFileName, error) &&
+         StageFile(OrDefault(setup.modelMain, LUMO_SAMPLE_MODEL_MAIN), staged + kDataFileName, error) &&
+         StageFile(OrDefault(setup.modelLinked, LUMO_SAMPLE_MODEL_LINKED), staged + kLinkedFileName, error);
+}
+
+bool InstallDriver(std::string* error) {
   std::u16string name = kSampleDriverName, environment = u"Windows NT x86", driver = kDriverFileName,
                  data = kDataFileName, config = u"", datatype = u"RAW";
   std::u16string dependents = std::u16string(kLinkedFileName) + u'\0' + u'\0';
@@ -125,8 +128,9 @@ std::u16string DefaultPortFor(const std::u16string& printerName) { return u"C:\\
 
 bool InstallSamplePrinter(const SamplePrinterSetup& setup, std::string* error) {
   if (setup.printerName.empty()) return Fail(error, "the printer needs a name");
+  if (!StageDriverFiles(setup, error)) return false;
   if (PrinterExists(setup.printerName)) return true;
-  if (!InstallDriver(setup, error)) return false;
+  if (!InstallDriver(error)) return false;
 
   std::u16string port = setup.port.empty() ? DefaultPortFor(setup.printerName) : setup.port;
   // A file port's folder exists before the first job opens the file.

@@ -22,7 +22,8 @@ struct SamplePrinterSetup {
   std::filesystem::path modelLinked;
 };
 
-// Installs the driver (once) and the printer (once; an installed printer is left as it is).
+// Installs the driver and the printer once; an installed printer is left as it is, but the
+// driver files are refreshed from the build every time.
 // false with a readable reason in *error.
 bool InstallSamplePrinter(const SamplePrinterSetup& setup, std::string* error);
 
