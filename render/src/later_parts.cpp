@@ -3,6 +3,8 @@
 // needs: no soft fonts, no held-back images, no colour tables, the logical page placed as is.
 #include "later_parts.h"
 
+#include "page_control.h"
+#include "pdev_access.h"
 #include "render_pdev.h"
 #include "win32/kernel.h"
 
@@ -67,6 +69,12 @@ int MoveJobColorTables(RenderPdev* from, RenderPdev* to) {
   to->colorTables = from->colorTables;
   from->colorTables.tables = nullptr;
   return 1;
+}
+
+// Stands in until the layout stage is built: repeat (2), poster (3) and booklet (4) are refused.
+bool IsLayoutSupported(RenderPdev* pdev) {
+  const WORD layout = GetPdevSettingWord(pdev, page_ids::kLayoutMode);
+  return layout == kLayoutNup || layout == kLayoutGrid;
 }
 
 // Stands in until the layout stage is built: the logical page sits on the sheet as is.

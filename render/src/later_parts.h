@@ -76,6 +76,9 @@ void FreeJobColorTables(RenderPdev* pdev);
 int MoveJobColorTables(RenderPdev* from, RenderPdev* to);
 
 // ---- Page layouts and banner pages (results 1 or 0) ----
+// Whether the job's layout mode can be printed: until the layout stage is built, only N-up and
+// grid layouts; repeat, poster and booklet pages would be captured and never played back.
+bool IsLayoutSupported(RenderPdev* pdev);
 int PlaceLogicalPage(RenderPdev* pdev);        // layouts 0 and 1: the logical page on its cell
 int PlaceRepeatOrPosterPage(RenderPdev* pdev);  // layouts 2 and 3
 int PlaceBookletPage(RenderPdev* pdev, DWORD page);  // layout 4: placement of the current side

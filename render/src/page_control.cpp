@@ -275,6 +275,10 @@ BOOL WINAPI DrvStartPage(SURFOBJ* pso) {
   if (pdev == nullptr) return FALSE;
   if (PdevWriteFailed(pdev)) return FALSE;
   if ((pdev->flags & kPageOpen) != 0) return TRUE;
+  if (!IsLayoutSupported(pdev)) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
   if (pdev->pagesStarted == 0 && !OpenJobAtFirstPage(pdev)) return FALSE;
   if (IsNewPhysicalPage(pdev, pdev->pagesStarted + 1) && !StartSheet(pdev)) return FALSE;
   ++pdev->pagesStarted;

@@ -5,6 +5,7 @@
 
 #include "ddi_functions.h"
 #include "lumo/core/devmode_merge.h"
+#include "lumo/core/doc_monitor.h"
 #include "lumo/core/model_db.h"
 #include "lumo/core/setting_table.h"
 #include "lumo/core/spooler_data.h"
@@ -156,6 +157,8 @@ void FreeRenderPdev(RenderPdev* pdev) {
   if (pdev == nullptr || pdev->heap == nullptr) return;
   // A job that never reached its end leaves no spool or capture file behind.
   SpoolEndJob(pdev);
+  if (pdev->monitorJob != nullptr) core::ReleaseVigil(pdev->monitorJob);
+  pdev->monitorJob = nullptr;
   FreeDeviceFontTables(pdev);
   core::TrackedFree(pdev->deviceFonts.fontSubstitution);
   pdev->deviceFonts.fontSubstitution = nullptr;

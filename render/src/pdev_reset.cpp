@@ -171,6 +171,9 @@ extern "C" BOOL WINAPI DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
     }
     CarryJob(old, fresh, copies);
   }
-  SpoolBufferFlush(old);
+  // Bytes of the job that did not reach the spooler fail the job on the device that ends it.
+  if (SpoolBufferFlush(old) == 0 || PdevWriteFailed(old)) {
+    if ((old->flags & kStartDocSeen) != 0) MarkPdevWriteFailed(fresh);
+  }
   return TRUE;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "output_sink.h"
 #include "win32/kernel.h"
 #include "xl_codes.h"
 #include "xl_writer.h"
@@ -189,7 +190,11 @@ int XlPackPoints(RenderPdev* pdev, DWORD count, const POINTL* points, const Coor
   const DWORD perPoint = BytesPerPoint(pointType);
   const DWORD length = taken * perPoint;
   BYTE* data = static_cast<BYTE*>(HeapAlloc(pdev->heap, 0, length));
-  if (data == nullptr) return -1;
+  if (data == nullptr) {
+    // A path cut short would leave the printer's path unfinished: the job fails as a write does.
+    MarkPdevWriteFailed(pdev);
+    return -1;
+  }
   const DWORD perCoordinate = perPoint / 2;
   for (DWORD i = 0; i < taken; ++i) {
     BYTE* out = data + i * perPoint;
@@ -263,6 +268,7 @@ int XlBezierPath(RenderPdev* pdev, DWORD count, const POINTL* points) {
       if (XlPackPoints(pdev, count - done, points + done, frame, &run) != 0) return -1;
       if (run.count < 3) {
         XlFreePacked(pdev, &run);
+        MarkPdevWriteFailed(pdev);  // the path's earlier runs are out: it cannot be finished
         return -1;
       }
     }

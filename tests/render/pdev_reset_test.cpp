@@ -198,6 +198,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Source 258 and different dmDefaultSources: the new device's source wins.
         CustomSheetCase{"other source", 258, 258}));
 
+TEST_F(PdevResetTest, AWriteFailureOfTheOldDeviceFailsTheContinuedJob) {
+  RenderPdev* old = JobDevice();
+  RenderPdev* fresh = Enable();
+  ASSERT_NE(old, nullptr);
+  ASSERT_NE(fresh, nullptr);
+  MarkPdevWriteFailed(old);
+  ASSERT_TRUE(DrvResetPDEV(D(old), D(fresh)));
+  // Bytes of the job were lost: the device that ends the job must not report it printed.
+  EXPECT_TRUE(PdevWriteFailed(fresh));
+}
+
 TEST_F(PdevResetTest, WithoutADocumentNothingIsCarried) {
   RenderPdev* old = Enable();
   RenderPdev* fresh = Enable();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "output_sink.h"
 #include "win32/testing.h"
 #include "xl_writer_fixture.h"
 
@@ -163,7 +164,9 @@ TEST_F(XlWriterTest, PackingFailsWhenItsBufferCannotBeHad) {
   EXPECT_EQ(XlPackPoints(pdev, 1, points.data(), kIdentityFrame, &run), -1);
   LumoFailAllocAfter(-1, FALSE);
   EXPECT_EQ(run.data, nullptr);
-  EXPECT_EQ(XlLinePath(pdev, 1, points.data()), 0);
+  // A path that cannot be finished fails the job as a lost write does.
+  EXPECT_TRUE(PdevWriteFailed(pdev));
+  EXPECT_EQ(XlLinePath(pdev, 1, points.data()), -1);
 }
 
 // ---- Replaying what the path writers wrote ----
