@@ -11,20 +11,24 @@
 namespace lumo::render {
 namespace {
 
-// The device behind a drawing call, or null with ERROR_INVALID_PARAMETER.
+// The device behind a drawing call, or null with ERROR_INVALID_PARAMETER (a null surface too).
 RenderPdev* CheckedPdev(SURFOBJ* pso) {
-  RenderPdev* pdev = PdevOfSurface(pso);
-  if (!ValidatePdev(pdev)) {
+  if (pso == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return pdev;
+  return DdiDevice(pso);
 }
 
-// A drawing call that draws nothing: TRUE on a sound device whose output has not failed.
-BOOL DrawNothing(SURFOBJ* pso) {
+// A drawing call that draws nothing: TRUE on a sound device whose output has not failed, given
+// the arguments the call cannot do without (ERROR_INVALID_PARAMETER otherwise).
+BOOL DrawNothing(SURFOBJ* pso, bool argumentsGiven = true) {
   RenderPdev* pdev = CheckedPdev(pso);
   if (pdev == nullptr) return FALSE;
+  if (!argumentsGiven) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   return PdevWriteFailed(pdev) ? FALSE : TRUE;
 }
 
@@ -50,12 +54,7 @@ BOOL WINAPI DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOB
                       ROP4 rop4) {
   (void)psoSrc, (void)psoMask, (void)pco, (void)pxlo, (void)pptlSrc, (void)pptlMask, (void)pbo, (void)pptlBrush,
       (void)rop4;
-  if (CheckedPdev(psoTrg) == nullptr) return FALSE;
-  if (prclTrg == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  return DrawNothing(psoTrg);
+  return DrawNothing(psoTrg, prclTrg != nullptr);
 }
 
 // Stands in until the raster blit stage is built.
@@ -63,12 +62,7 @@ BOOL WINAPI DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, C
                           COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
                           POINTL* pptlMask, ULONG iMode) {
   (void)psoSrc, (void)psoMask, (void)pco, (void)pxlo, (void)pca, (void)pptlHTOrg, (void)pptlMask, (void)iMode;
-  if (CheckedPdev(psoDest) == nullptr) return FALSE;
-  if (prclDest == nullptr || prclSrc == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  return DrawNothing(psoDest);
+  return DrawNothing(psoDest, prclDest != nullptr && prclSrc != nullptr);
 }
 
 // Stands in until the raster blit stage is built. The engine reads the device surface back
@@ -77,14 +71,13 @@ BOOL WINAPI DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOB
                         POINTL* pptlSrc) {
   (void)pco, (void)pxlo, (void)pptlSrc;
   const bool fromDevice = psoSrc != nullptr && psoSrc->iType != STYPE_BITMAP;
-  SURFOBJ* device = fromDevice ? psoSrc : psoDest;
-  if (CheckedPdev(device) == nullptr) return FALSE;
+  if (!fromDevice) return DrawNothing(psoDest, prclDest != nullptr);
+  if (CheckedPdev(psoSrc) == nullptr) return FALSE;
   if (psoDest == nullptr || prclDest == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (fromDevice) return EngEraseSurface(psoDest, prclDest, 0xFFFFFF);
-  return DrawNothing(device);
+  return EngEraseSurface(psoDest, prclDest, 0xFFFFFF);
 }
 
 // Stands in until the raster blit stage is built.
@@ -93,12 +86,7 @@ BOOL WINAPI DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask
                              POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
   (void)psoSrc, (void)psoMask, (void)pco, (void)pxlo, (void)pca, (void)pptlHTOrg, (void)prclSrc, (void)pptlMask,
       (void)iMode, (void)pbo, (void)rop4;
-  if (CheckedPdev(psoDest) == nullptr) return FALSE;
-  if (prclDest == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  return DrawNothing(psoDest);
+  return DrawNothing(psoDest, prclDest != nullptr);
 }
 
 // Stands in until the text stage is built.
@@ -145,24 +133,14 @@ BOOL WINAPI DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLY
 BOOL WINAPI DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
                           POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix) {
   (void)pco, (void)pxo, (void)pbo, (void)pptlBrushOrg, (void)mix;
-  if (CheckedPdev(pso) == nullptr) return FALSE;
-  if (ppo == nullptr || plineattrs == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  return DrawNothing(pso);
+  return DrawNothing(pso, ppo != nullptr && plineattrs != nullptr);
 }
 
 // Stands in until the path stage is built.
 BOOL WINAPI DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
                         FLONG flOptions) {
   (void)pco, (void)pbo, (void)pptlBrushOrg, (void)mix, (void)flOptions;
-  if (CheckedPdev(pso) == nullptr) return FALSE;
-  if (ppo == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  return DrawNothing(pso);
+  return DrawNothing(pso, ppo != nullptr);
 }
 
 // Stands in until the path stage is built.
@@ -170,12 +148,7 @@ BOOL WINAPI DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORM
                                  LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill,
                                  FLONG flOptions) {
   (void)pco, (void)pxo, (void)pboStroke, (void)pboFill, (void)pptlBrushOrg, (void)mixFill, (void)flOptions;
-  if (CheckedPdev(pso) == nullptr) return FALSE;
-  if (ppo == nullptr || plineattrs == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  return DrawNothing(pso);
+  return DrawNothing(pso, ppo != nullptr && plineattrs != nullptr);
 }
 
 // Stands in until the brush stage is built: the brush is accepted with nothing stored, and
@@ -203,7 +176,7 @@ ULONG WINAPI DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG c
 // Stands in until the text stage is built: glyphs come as bitmaps.
 ULONG WINAPI DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ* pfo) {
   (void)pfo;
-  if (!lumo::render::ValidatePdev(lumo::render::PdevOf(dhpdev))) SetLastError(ERROR_INVALID_PARAMETER);
+  lumo::render::DdiPdev(dhpdev);  // a damaged device is reported, the mode answered all the same
   return FO_GLYPHBITS;
 }
 

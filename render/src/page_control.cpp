@@ -144,16 +144,6 @@ bool PlacePage(RenderPdev* pdev) {
 
 }  // namespace
 
-RenderPdev* DdiDevice(SURFOBJ* pso) {
-  if (pso == nullptr) return nullptr;
-  RenderPdev* pdev = PdevOfSurface(pso);
-  if (!ValidatePdev(pdev)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  return pdev;
-}
-
 bool IsDuplexJob(RenderPdev* pdev) {
   const WORD duplex = Setting(pdev, page_ids::kDuplex);
   return duplex == 2 || duplex == 3;

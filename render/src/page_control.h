@@ -22,10 +22,6 @@ void DecidePageColorMode(RenderPdev* pdev, int reset);
 int PageColorClass(RenderPdev* pdev);
 int CommitDeferredPage(RenderPdev* pdev);  // 1 or 0
 
-// The device of a document or page call: null for a null surface (no error code) or an invalid
-// device (ERROR_INVALID_PARAMETER).
-RenderPdev* DdiDevice(SURFOBJ* pso);
-
 // True when the job prints both sides of the sheet (dmDuplex 2 or 3).
 bool IsDuplexJob(RenderPdev* pdev);
 

@@ -138,6 +138,17 @@ bool ValidatePdev(const RenderPdev* pdev) {
 
 RenderPdev* PdevOfSurface(SURFOBJ* pso) { return pso == nullptr ? nullptr : PdevOf(pso->dhpdev); }
 
+RenderPdev* DdiPdev(DHPDEV dhpdev) {
+  RenderPdev* pdev = PdevOf(dhpdev);
+  if (!ValidatePdev(pdev)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return pdev;
+}
+
+RenderPdev* DdiDevice(SURFOBJ* pso) { return pso == nullptr ? nullptr : DdiPdev(pso->dhpdev); }
+
 bool InitRenderPdev(RenderPdev* pdev, const DEVMODEW* appDevmode, const WCHAR* deviceName,
                     const DEVMODEW* printerDevmode) {
   pdev->flags = 0;
@@ -229,20 +240,14 @@ DHPDEV WINAPI DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HS
 }
 
 void WINAPI DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev) {
-  RenderPdev* pdev = PdevOf(dhpdev);
-  if (!ValidatePdev(pdev)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return;
-  }
+  RenderPdev* pdev = DdiPdev(dhpdev);
+  if (pdev == nullptr) return;
   pdev->engineDevice = hdev;
 }
 
 HSURF WINAPI DrvEnableSurface(DHPDEV dhpdev) {
-  RenderPdev* pdev = PdevOf(dhpdev);
-  if (!ValidatePdev(pdev)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
+  RenderPdev* pdev = DdiPdev(dhpdev);
+  if (pdev == nullptr) return nullptr;
   const DWORD r = GetPdevSetting(pdev, 20);
   const PrintableArea area = GetPrintableArea(pdev);
   const SIZEL size{static_cast<LONG>(UnitsToDots(area.right - area.left, r)),
@@ -266,11 +271,8 @@ void WINAPI DrvDisableSurface(DHPDEV dhpdev) {
 }
 
 void WINAPI DrvDisablePDEV(DHPDEV dhpdev) {
-  RenderPdev* pdev = PdevOf(dhpdev);
-  if (!ValidatePdev(pdev)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return;
-  }
+  RenderPdev* pdev = DdiPdev(dhpdev);
+  if (pdev == nullptr) return;
   FreeImageGroup(pdev);
   if (pdev->palette != nullptr) EngDeletePalette(pdev->palette);
   pdev->palette = nullptr;

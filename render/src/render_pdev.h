@@ -145,5 +145,9 @@ bool ValidatePdev(const RenderPdev* pdev);
 inline RenderPdev* PdevOf(DHPDEV dhpdev) { return reinterpret_cast<RenderPdev*>(dhpdev); }
 // The device of a surface, or null (no error set) for a null surface.
 RenderPdev* PdevOfSurface(SURFOBJ* pso);
+// The device of a DDI call, or null with ERROR_INVALID_PARAMETER when it fails ValidatePdev.
+RenderPdev* DdiPdev(DHPDEV dhpdev);
+// The device behind a surface: null for a null surface (no error code), else as DdiPdev.
+RenderPdev* DdiDevice(SURFOBJ* pso);
 
 }  // namespace lumo::render
