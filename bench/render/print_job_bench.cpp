@@ -11,8 +11,8 @@
 
 #include "lumo/core/setting_table.h"
 #include "lumo/core/spooler_data.h"
-#include "output_sink.h"
-#include "render_pdev.h"
+#include "sink/output_sink.h"
+#include "device/render_pdev.h"
 #include "sample_printer.h"
 #include "win32/gdi.h"
 #include "win32/kernel.h"

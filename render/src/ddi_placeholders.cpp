@@ -3,9 +3,9 @@
 // draws nothing, offers no device font and supports no escape.
 #include <cstring>
 
-#include "ddi_functions.h"
-#include "output_sink.h"
-#include "render_pdev.h"
+#include "device/ddi_functions.h"
+#include "sink/output_sink.h"
+#include "device/render_pdev.h"
 #include "win32/kernel.h"
 
 namespace lumo::render {

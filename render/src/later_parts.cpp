@@ -3,9 +3,9 @@
 // needs: no soft fonts, no held-back images, no colour tables, the logical page placed as is.
 #include "later_parts.h"
 
-#include "page_control.h"
-#include "pdev_access.h"
-#include "render_pdev.h"
+#include "page/page_control.h"
+#include "device/pdev_access.h"
+#include "device/render_pdev.h"
 #include "win32/kernel.h"
 
 namespace lumo::render {

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "ddi_functions.h"
+#include "device/ddi_functions.h"
 #include "lumo/core/devmode.h"
 #include "lumo/core/setting_table.h"
 #include "lumo/core/settings.h"
 #include "lumo/core/spooler_data.h"
-#include "pdev_access.h"
+#include "device/pdev_access.h"
 #include "render_fixture.h"
 #include "win32/kernel.h"
 #include "win32/spooler.h"

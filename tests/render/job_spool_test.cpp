@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "output_sink.h"
+#include "sink/output_sink.h"
 #include "render_fixture.h"
 #include "win32/kernel.h"
 #include "win32/testing.h"
 #include "win32/user.h"
-#include "xl_writer.h"
+#include "writer/xl_writer.h"
 
 namespace lumo::render {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "output_sink.h"
+#include "sink/output_sink.h"
 #include "render_fixture.h"
 #include "win32/kernel.h"
 #include "win32/spooler.h"

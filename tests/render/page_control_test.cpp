@@ -11,19 +11,19 @@
 
 #include <gtest/gtest.h>
 
-#include "ddi_functions.h"
+#include "device/ddi_functions.h"
 #include "lumo/core/doc_monitor.h"
 #include "lumo/core/model_db.h"
-#include "output_sink.h"
-#include "page_control.h"
-#include "pdev_access.h"
+#include "sink/output_sink.h"
+#include "page/page_control.h"
+#include "device/pdev_access.h"
 #include "render_fixture.h"
 #include "win32/kernel.h"
 #include "win32/registry.h"
 #include "win32/spooler.h"
 #include "win32/testing.h"
 #include "xl_stream_reader.h"
-#include "xl_writer.h"
+#include "writer/xl_writer.h"
 
 namespace lumo::render {
 namespace {

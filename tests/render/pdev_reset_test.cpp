@@ -6,7 +6,7 @@
 
 #include "enabled_pdev_fixture.h"
 #include "lumo/core/model_db.h"
-#include "output_sink.h"
+#include "sink/output_sink.h"
 #include "win32/kernel.h"
 #include "win32/testing.h"
 

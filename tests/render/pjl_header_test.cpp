@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "pjl_frame.h"
+#include "jobframe/pjl_frame.h"
 #include "pjl_test_fixture.h"
 #include "xl_stream_reader.h"
-#include "xl_writer.h"
+#include "writer/xl_writer.h"
 
 namespace lumo::render {
 namespace {

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "lumo/core/doc_monitor.h"
-#include "pdev_access.h"
-#include "pjl_frame.h"
+#include "device/pdev_access.h"
+#include "jobframe/pjl_frame.h"
 #include "pjl_test_fixture.h"
 #include "win32/registry.h"
 #include "win32/security.h"

@@ -11,7 +11,7 @@
 #include "lumo/core/setting_table.h"
 #include "lumo/core/settings.h"
 #include "lumo/core/spooler_data.h"
-#include "output_sink.h"
+#include "sink/output_sink.h"
 #include "sample_printer.h"
 #include "win32/kernel.h"
 #include "win32/spooler.h"

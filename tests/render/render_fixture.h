@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform_fixture.h"
-#include "render_pdev.h"
+#include "device/render_pdev.h"
 
 namespace lumo::render::testing {
 

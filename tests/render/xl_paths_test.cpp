@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "output_sink.h"
+#include "sink/output_sink.h"
 #include "win32/testing.h"
 #include "xl_writer_fixture.h"
 

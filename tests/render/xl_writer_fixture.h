@@ -13,7 +13,7 @@
 
 #include "render_fixture.h"
 #include "xl_stream_reader.h"
-#include "xl_writer.h"
+#include "writer/xl_writer.h"
 
 namespace lumo::render::testing {
 

@@ -1,0 +1,298 @@
+// Page control: logical pages (DrvStartPage, DrvSendPage), the sheet sides they are placed on
+// (BeginPage with media, tray and duplex attributes; EndPage with the copies) and whole sheets.
+#include "device/ddi_functions.h"
+#include "sink/output_sink.h"
+#include "page/page_control.h"
+#include "device/pdev_access.h"
+#include "win32/kernel.h"
+#include "writer/xl_writer.h"
+
+namespace lumo::render {
+namespace {
+
+// Device media code of a paper with no size code of its own.
+constexpr WORD kNoMediaCode = 81;
+// CustomMediaSizeUnits: millimetres.
+constexpr BYTE kMillimetres = 1;
+// BeginPage value left out of the operator.
+constexpr WORD kLeaveOut = 0x8000;
+
+// Logical pages on one side of a sheet by N-up code (setting 263); 0 for a code without N-up.
+DWORD NupCells(WORD code) {
+  if (code >= 1 && code <= 2) return 2;
+  if (code >= 3 && code <= 6) return 4;
+  if (code >= 7 && code <= 10) return 8;
+  if (code >= 11 && code <= 14) return 16;
+  if (code >= 15 && code <= 18) return 32;
+  return 0;
+}
+
+WORD Setting(RenderPdev* pdev, WORD id) { return GetPdevSettingWord(pdev, id); }
+bool Flag(RenderPdev* pdev, WORD id) { return GetPdevSetting(pdev, id) != 0; }
+
+// The device code of a record of the model's input source (0x8002) or output bin (0x8003) list.
+bool RecordDeviceCode(RenderPdev* pdev, WORD list, WORD recordId, WORD* code) {
+  if (pdev->modelMain == nullptr || pdev->modelLinked == nullptr) return false;
+  WORD kind = 0;
+  core::ModelDbNode* node = nullptr;
+  core::ModelDbStatus status = core::ReadSettingItem(1, pdev->modelMain, pdev->modelLinked, list, &recordId, &kind, &node);
+  if (status == core::kModelDbOk && node != nullptr) status = core::GetRecordDeviceCode(node, code);
+  const bool found = status == core::kModelDbOk && node != nullptr;
+  if (node != nullptr) core::FreeModelDbNode(&node, -1);
+  return found;
+}
+
+// MediaSize or CustomMediaSize of the output paper.
+void SetMediaSize(RenderPdev* pdev, XlPageSetup* page) {
+  const core::ModelDbNode* node = pdev->outputPaper.paperNode;
+  WORD code = kNoMediaCode;
+  if (node != nullptr && !PaperIsCustomRange(node) && core::GetPaperDeviceCode(node, &code) == core::kModelDbOk &&
+      code != kNoMediaCode) {
+    page->customSize = false;
+    page->mediaSize = static_cast<BYTE>(code);
+    return;
+  }
+  page->customSize = true;
+  page->customWidth = static_cast<float>(UnitsToMicrons(pdev->outputPaper.paperWidth)) * 0.001f;
+  page->customLength = static_cast<float>(UnitsToMicrons(pdev->outputPaper.paperLength)) * 0.001f;
+  page->customUnits = kMillimetres;
+}
+
+// Sheets of a banner page print on their own copy of the output paper and its node.
+void CopyOutputPaperToBanner(RenderPdev* pdev) {
+  FreePaperNode(&pdev->bannerPaper);
+  pdev->bannerPaper = pdev->outputPaper;
+  pdev->bannerPaper.paperNode = nullptr;
+  const core::ModelDbNode* node = pdev->outputPaper.paperNode;
+  if (node == nullptr || pdev->modelMain == nullptr || pdev->modelLinked == nullptr) return;
+  WORD paperId = node->id;
+  WORD kind = 0;
+  core::ModelDbNode* copy = nullptr;
+  if (core::ReadSettingItem(1, pdev->modelMain, pdev->modelLinked, core::kListPapers, &paperId, &kind, &copy) ==
+      core::kModelDbOk) {
+    pdev->bannerPaper.paperNode = copy;
+  } else if (copy != nullptr) {
+    core::FreeModelDbNode(&copy, -1);
+  }
+}
+
+// The first page of a job opens it: soft fonts, session, orientation, banner and booklet.
+bool OpenJobAtFirstPage(RenderPdev* pdev) {
+  ResetSoftFonts(pdev);
+  if (pdev->escapeState.colorOverrideActive != 0) SetPdevSettingWord(pdev, page_ids::kColorMode, 2);
+  if (BeginJobSession(pdev) == 0) return false;
+  pdev->flags |= kSessionOpen;
+  const WORD sheet = Setting(pdev, page_ids::kSheetOrientation);
+  pdev->jobOrientation =
+      sheet == 1 || sheet == 2 ? static_cast<SHORT>(sheet) : static_cast<SHORT>(Setting(pdev, page_ids::kOrientation));
+  if (Setting(pdev, page_ids::kBannerSheet) != 0) CopyOutputPaperToBanner(pdev);
+  LeadingBannerPage(pdev);
+  if (Setting(pdev, page_ids::kLayoutMode) == kLayoutBooklet && XlSegmentOpen(pdev) != 0) return false;
+  return true;
+}
+
+// A new sheet side: the colour decision, the paper source and the BeginPage (or its capture).
+bool StartSheet(RenderPdev* pdev) {
+  ResetXlStateCache(pdev);
+  pdev->pageColorMet = 0;
+  DecidePageColorMode(pdev, 1);
+
+  const bool duplex = IsDuplexJob(pdev);
+  const bool coverPage = Setting(pdev, page_ids::kFrontCover) == 1 && duplex &&
+                         static_cast<DWORD>(pdev->pagesStarted) == PagesPerSheet(pdev) / 2;
+  if (coverPage) {
+    if (pdev->physicalPage % 2 == 1) ++pdev->physicalPage;
+  } else {
+    const WORD source = Setting(pdev, page_ids::kDefaultSource);
+    if (Setting(pdev, page_ids::kPaperSource) != source) {
+      SetPdevSettingWord(pdev, page_ids::kPaperSource, source);
+      // A new source starts on a front side.
+      if (duplex && pdev->physicalPage % 2 == 0) ++pdev->physicalPage;
+    }
+  }
+
+  const WORD layout = Setting(pdev, page_ids::kLayoutMode);
+  if (layout == kLayoutNup || layout == kLayoutGrid) {
+    DecidePageColorMode(pdev, 0);
+    if (pdev->pageColorState >= 0) {
+      if (BeginPhysicalPage(pdev) == 0) return false;
+    } else if (XlSegmentOpen(pdev) != 0 || XlSegmentBegin(pdev, 0) != 0) {
+      return false;
+    }
+  }
+  XlSegmentResetState(pdev);
+  return true;
+}
+
+// Places the logical page that has just begun on its sheet.
+bool PlacePage(RenderPdev* pdev) {
+  switch (Setting(pdev, page_ids::kLayoutMode)) {
+    case kLayoutNup:
+    case kLayoutGrid:
+      return PlaceLogicalPage(pdev) != 0 && XlSetClipToPage(pdev) == 0;
+    case kLayoutRepeat:
+    case kLayoutPoster:
+      return XlSegmentOpen(pdev) == 0 && XlSegmentBegin(pdev, 0) == 0 && PlaceRepeatOrPosterPage(pdev) != 0;
+    case kLayoutBooklet: {
+      const DWORD count = ++pdev->layoutPageCount;
+      return PlaceBookletPage(pdev, count) != 0 && XlSegmentBegin(pdev, count - 1) == 0;
+    }
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+bool IsDuplexJob(RenderPdev* pdev) {
+  const WORD duplex = Setting(pdev, page_ids::kDuplex);
+  return duplex == 2 || duplex == 3;
+}
+
+DWORD PagesPerSheet(RenderPdev* pdev) {
+  const DWORD cells = NupCells(Setting(pdev, page_ids::kNupCode));
+  const DWORD pages = cells != 0 ? cells : 1;
+  return IsDuplexJob(pdev) ? pages * 2 : pages;
+}
+
+bool IsNewPhysicalPage(RenderPdev* pdev, LONG n) {
+  DWORD cells = NupCells(Setting(pdev, page_ids::kNupCode));
+  if (cells == 0 && Setting(pdev, page_ids::kLayoutMode) == kLayoutGrid) {
+    const WORD product = static_cast<WORD>(Setting(pdev, page_ids::kGridRows) * Setting(pdev, page_ids::kGridColumns));
+    if (product > 1) cells = product;
+  }
+  if (cells == 0) return true;
+  return static_cast<DWORD>(n) % cells == 1;
+}
+
+LONG SideFirstPage(RenderPdev* pdev) {
+  for (LONG n = pdev->pagesStarted; n > 1; --n) {
+    if (IsNewPhysicalPage(pdev, n)) return n;
+  }
+  return 1;
+}
+
+int BeginPhysicalPage(RenderPdev* pdev) { return BeginPhysicalPageFrom(pdev, pdev->pagesStarted + 1); }
+
+int BeginPhysicalPageFrom(RenderPdev* pdev, LONG firstPage) {
+  const bool duplex = IsDuplexJob(pdev);
+  const bool backSide = pdev->physicalPage % 2 == 0;
+  if (XlSpoolMarkPage(pdev, backSide ? 1 : 0) != 0) return 0;
+  if (XlCommentStamp(pdev, "BeginPage") != 0) return 0;
+  const int colorClass = PageColorClass(pdev);
+  if (colorClass >= 1 && colorClass <= 3 && XlCommentPC(pdev, colorClass) != 0) return 0;
+  XlCommentSR(pdev, (Flag(pdev, page_ids::kSrFlag1) ? 1 : 0) + (Flag(pdev, page_ids::kSrFlag4) ? 4 : 0));
+
+  XlPageSetup page{};
+  page.orientation = 0;
+  page.mediaType = "";
+  WORD source = 0;
+  if (!RecordDeviceCode(pdev, core::kListInputSources, Setting(pdev, page_ids::kPaperSource), &source)) return 0;
+  page.mediaSource = source;
+  SetMediaSize(pdev, &page);
+  WORD destination = 0;
+  if (!RecordDeviceCode(pdev, core::kListOutputBins, Setting(pdev, page_ids::kOutputTray), &destination)) return 0;
+  page.destination = destination;
+  if (duplex) {
+    page.simplexMode = kLeaveOut;
+    page.duplexMode = Setting(pdev, page_ids::kDuplex) == 2 ? 1 : 0;
+    page.duplexSide = backSide ? 1 : 0;
+  } else {
+    page.simplexMode = 0;
+    page.duplexMode = kLeaveOut;
+    page.duplexSide = kLeaveOut;
+  }
+  // The cover is the first sheet: its sides carry the first PagesPerSheet logical pages.
+  if (Setting(pdev, page_ids::kFrontCover) == 1) {
+    if (static_cast<DWORD>(firstPage) <= PagesPerSheet(pdev)) {
+      if (!RecordDeviceCode(pdev, core::kListInputSources, Setting(pdev, page_ids::kFrontCoverTray), &source)) {
+        return 0;
+      }
+      page.mediaSource = source;
+    }
+  }
+  return XlBeginPage(pdev, page) == 0 ? 1 : 0;
+}
+
+int EndLogicalSheet(RenderPdev* pdev) {
+  if (!Flag(pdev, page_ids::kKeepSoftFonts) && RemoveAllSoftFonts(pdev) != 0) return 0;
+  if (XlCommentStamp(pdev, "EndPage") != 0) return 0;
+  WORD copies = static_cast<WORD>(pdev->copies);
+  // The driver repeats collated copies itself; each sheet prints once.
+  if (Flag(pdev, page_ids::kCollate) && copies != 0) copies = 1;
+  return XlEndPage(pdev, copies) == 0 ? 1 : 0;
+}
+
+int EndPhysicalPage(RenderPdev* pdev) {
+  if (!Flag(pdev, page_ids::kKeepSoftFonts) && RemoveAllSoftFonts(pdev) != 0) return 0;
+  switch (Setting(pdev, page_ids::kLayoutMode)) {
+    case kLayoutNup:
+    case kLayoutGrid:
+      DecidePageColorMode(pdev, 0);
+      // A captured sheet that met no colour is monochrome.
+      if (pdev->pageColorState < 0 && pdev->pageColorMet == 0 && CommitDeferredPage(pdev) == 0) return 0;
+      return EndLogicalSheet(pdev);
+    case kLayoutRepeat:
+    case kLayoutPoster:
+      return EndRepeatOrPosterSheet(pdev);
+    case kLayoutBooklet: {
+      if (XlSegmentEnd(pdev) != 0) return 0;
+      const DWORD count = pdev->layoutPageCount;
+      if (count != 0 && count <= pdev->layoutCapacity && pdev->layoutRecords != nullptr) {
+        pdev->layoutRecords[count - 1].colorClass = static_cast<DWORD>(PageColorClass(pdev));
+      }
+      if (Flag(pdev, page_ids::kBookletSubsetOn) && count != 0 && count % 4 == 0 &&
+          count / 4 == Setting(pdev, page_ids::kBookletSubsetSheets)) {
+        if (PrintBookletSubset(pdev) == 0) return 0;
+        // The printed subset's capture is done with; the next subset records into a new file.
+        if (XlSegmentOpen(pdev) != 0) return 0;
+      }
+      return 1;
+    }
+    default:
+      return 1;
+  }
+}
+
+}  // namespace lumo::render
+
+using namespace lumo::render;
+
+extern "C" {
+
+BOOL WINAPI DrvStartPage(SURFOBJ* pso) {
+  RenderPdev* pdev = DdiDevice(pso);
+  if (pdev == nullptr) return FALSE;
+  if (PdevWriteFailed(pdev)) return FALSE;
+  if ((pdev->flags & kPageOpen) != 0) return TRUE;
+  if (!IsLayoutSupported(pdev)) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
+  if (pdev->pagesStarted == 0 && !OpenJobAtFirstPage(pdev)) return FALSE;
+  if (IsNewPhysicalPage(pdev, pdev->pagesStarted + 1) && !StartSheet(pdev)) return FALSE;
+  ++pdev->pagesStarted;
+  pdev->flags |= kPageOpen;
+  pdev->flags &= ~static_cast<DWORD>(kResetCarried);
+  return PlacePage(pdev) ? TRUE : FALSE;
+}
+
+BOOL WINAPI DrvSendPage(SURFOBJ* pso) {
+  RenderPdev* pdev = DdiDevice(pso);
+  if (pdev == nullptr) return FALSE;
+  // Ending a page that never began would close a sheet that is still being filled.
+  if ((pdev->flags & kPageOpen) == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (EndImageGroup(pdev) == 0) return FALSE;
+  if (XlCommentStamp(pdev, "EndPage(Log)") != 0) return FALSE;
+  if (IsNewPhysicalPage(pdev, pdev->pagesStarted + 1)) {
+    if (EndPhysicalPage(pdev) == 0) return FALSE;
+    if (IsDuplexJob(pdev)) ++pdev->physicalPage;
+  }
+  pdev->flags &= ~static_cast<DWORD>(kPageOpen);
+  return TRUE;
+}
+
+}  // extern "C"
