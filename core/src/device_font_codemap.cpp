@@ -151,10 +151,7 @@ int InitDeviceFontCodeMap(const BYTE* block, DeviceFontCodeMap* map, DWORD block
       map->pairCount = static_cast<WORD>(Read16(map, pairs));
       map->pairEntries = map->pairCount != 0 ? pairs + 2 : 0;
     }
-    // Lists whose header lies outside the block are treated as empty.
-    if (!map->ok) {
-      map->segmentCount = map->rangeCount = map->pairCount = 0;
-    }
+    // A list whose header lies outside the block reads as empty; the others stay usable.
   }
   return 0;
 }

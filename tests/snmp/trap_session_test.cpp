@@ -240,5 +240,40 @@ TEST_F(TrapSession, AListenerMayChangeTheListenersFromItsCallback) {
   EXPECT_EQ(Count(), 1u);
 }
 
+// Removes itself on its first trap, from its own callback.
+class OneShot : public IPmsTrapListener {
+ public:
+  explicit OneShot(IPmsSnmpTrapSession* session) : session_(session) {}
+  void on_trap(IPmsSnmpPacket*) override {
+    ++calls;
+    session_->remove_listener(this);
+  }
+  std::atomic<int> calls{0};
+
+ private:
+  IPmsSnmpTrapSession* session_;
+};
+
+TEST_F(TrapSession, AListenerRemovingItselfLetsTheNextOnesHaveTheTrap) {
+  OneShot first(session_.get());
+  Recorder a("A", log_, mutex_, cv_), b("B", log_, mutex_, cv_);
+  session_->add_listener(&first);
+  session_->add_listener(&a);
+  session_->add_listener(&b);
+  ASSERT_TRUE(SendColdStart("one"));
+  ASSERT_TRUE(WaitFor(2)) << Count();
+  ASSERT_TRUE(SendColdStart("two"));
+  ASSERT_TRUE(WaitFor(4)) << Count();
+  std::this_thread::sleep_for(100ms);
+  std::lock_guard lock(mutex_);
+  ASSERT_EQ(log_.size(), 4u);
+  const char* expected[][2] = {{"A", "one"}, {"B", "one"}, {"A", "two"}, {"B", "two"}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(log_[i].name, expected[i][0]) << i;
+    EXPECT_EQ(log_[i].community, expected[i][1]) << i;
+  }
+  EXPECT_EQ(first.calls.load(), 1);
+}
+
 }  // namespace
 }  // namespace lumo::snmp::testing
