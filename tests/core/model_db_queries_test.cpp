@@ -465,7 +465,7 @@ TEST_P(ShortDefaultBlock, IsAtLeastFourBytes) {
   ASSERT_TRUE(QuerySettingDefaultBlock(db.get(), 13, &block, &error));
   HGLOBAL handle = GlobalHandle(block);
   ASSERT_NE(handle, nullptr);
-  EXPECT_GE(GlobalSize(handle), 4u);
+  ASSERT_GE(GlobalSize(handle), 4u);
   DWORD first = 0xFFFFFFFF;
   std::memcpy(&first, block, 4);
   EXPECT_EQ(first, c.expected);
