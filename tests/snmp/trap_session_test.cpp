@@ -275,5 +275,41 @@ TEST_F(TrapSession, AListenerRemovingItselfLetsTheNextOnesHaveTheTrap) {
   EXPECT_EQ(first.calls.load(), 1);
 }
 
+// Released while traps keep arriving: the receiver must have ended before the socket, the buffer
+// and the dispatcher it uses are freed (the address sanitizer reports any use after).
+TEST(TrapSessionTeardown, ReleaseUnderAFloodOfTraps) {
+  TempDir dir;
+  DatagramCapture capture;
+  ASSERT_TRUE(RunSnmpTrap(dir.path(), capture.port(),
+                          {"-v1", "-c", "flood", "1.3.6.1.4.1.8072.3.2.10", "127.0.0.1", "0", "0", "100"}));
+  const Bytes datagram = capture.Receive(3000);
+  ASSERT_FALSE(datagram.empty());
+  for (int round = 0; round < 20; ++round) {
+    NPmcResult::ECode code;
+    Ptr<IPmsSnmpTrapSession> session(pms_create_snmp_trap_session(NPmcSock::eIpAddress, 0, &code));
+    ASSERT_EQ(code, NPmcResult::eSuccess);
+    IPmcTransportAddress* local = nullptr;
+    ASSERT_EQ(session->get_local_address(&local), NPmcResult::eSuccess);
+    const std::uint16_t port = local->port();
+    local->release();
+    std::atomic<bool> flooding{true};
+    std::thread sender([&] {
+      int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+      sockaddr_in to{};
+      to.sin_family = AF_INET;
+      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      to.sin_port = htons(port);
+      while (flooding.load()) {
+        ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+      }
+      ::close(fd);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 + round));
+    session.reset();
+    flooding = false;
+    sender.join();
+  }
+}
+
 }  // namespace
 }  // namespace lumo::snmp::testing
