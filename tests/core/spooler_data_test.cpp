@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lumo/core/setting_table.h"
 #include "lumo/core/spooler_data.h"
 #include "lumo/core/tracked_memory.h"
 #include "platform_fixture.h"
@@ -109,6 +110,10 @@ TEST_P(DamagedBlobCount, RefusedAndTheModelDefaultsAreLoaded) {
   ASSERT_EQ(LoadPrinterData(printer_, b.printerData(), db), 1);
   EXPECT_EQ(b.At<WORD>(false, 0), 1732);
   EXPECT_EQ(b.TextAt(false, 20, 33), u"GUEST");
+  // The whole block is the model's defaults, as for a printer without a stored block.
+  SettingBuffers defaults;
+  ASSERT_EQ(BuildDefaultSettings(db, defaults.devmode(), defaults.printerData(), u"dummy"), 1);
+  EXPECT_EQ(b.pd, defaults.pd);
   EXPECT_EQ(CloseAllocatedModelDatabase(db), 1);
 }
 
