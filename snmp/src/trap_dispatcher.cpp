@@ -66,9 +66,9 @@ void CPmsTrapDispatcher::deliver(IPmsSnmpPacket* packet) {
   {
     CPmcLock hold(listeners_lock_);
     // A listener may add or remove listeners from its own callback; the trap still goes to every
-    // listener registered when its delivery began, in order.
-    // add_listener keeps room for the copy, so it never allocates here; by index, because an
-    // add_listener from a callback may move the copy's storage.
+    // listener registered when its delivery began, in order. add_listener keeps room for this
+    // copy, so it never allocates here; the walk is by index because an add_listener from a
+    // callback may move the copy's storage.
     delivering_.assign(listeners_.begin(), listeners_.end());
     const std::size_t count = delivering_.size();
     for (std::size_t i = 0; i < count; ++i) delivering_[i]->on_trap(packet);
