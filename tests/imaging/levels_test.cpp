@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // W = 0.35: a cast, joint.
         BandCase{"WideCast", {200, 240, 220}, {78, 152, 140}, 0.35f, true},
+        // The same cast with whites only 30 apart: still joint (without the cast, per channel).
+        BandCase{"WideCastWhites30Apart", {200, 230, 215}, {78, 152, 140}, 0.35f, true},
         // W = 0.18, between 0.153 and 0.21: joint.
         BandCase{"SlightCast", {200, 240, 220}, {78, 152, 140}, 0.18f, true},
         // W = 0.25 with red's white the lowest: joint only with whites 65 or more apart.
