@@ -138,6 +138,8 @@ int InitDeviceFontCodeMap(const BYTE* block, DeviceFontCodeMap* map, DWORD block
     DWORD segments = Read32(map, map->directory + 6u);
     DWORD ranges = Read32(map, map->directory + 10u);
     DWORD pairs = Read32(map, map->directory + 14u);
+    // Each list header is bounded on its own: one outside the block reads as an empty list and
+    // leaves the others usable.
     if (segments != 0) {
       map->segmentCount = static_cast<WORD>(Read16(map, segments));
       map->segmentEntries = map->segmentCount != 0 ? segments + 2 : 0;
@@ -150,10 +152,6 @@ int InitDeviceFontCodeMap(const BYTE* block, DeviceFontCodeMap* map, DWORD block
     if (pairs != 0) {
       map->pairCount = static_cast<WORD>(Read16(map, pairs));
       map->pairEntries = map->pairCount != 0 ? pairs + 2 : 0;
-    }
-    // Lists whose header lies outside the block are treated as empty.
-    if (!map->ok) {
-      map->segmentCount = map->rangeCount = map->pairCount = 0;
     }
   }
   return 0;

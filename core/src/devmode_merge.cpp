@@ -227,11 +227,18 @@ int ResolvePaperAndForm(ModelDatabase* database, DEVMODEW* devmode, PrinterData*
   WCHAR formName[CCHFORMNAME] = {};
   std::memcpy(formName, TextOf(form), static_cast<std::size_t>(std::min<LONG>(form.size, sizeof formName - 2)));
 
-  PaperMatch match{static_cast<WORD>(paperValue), static_cast<WORD>(widthValue), static_cast<WORD>(lengthValue), 0,
-                   formName};
   const bool byIndex = (fieldBits & DM_PAPERSIZE) != 0;
   const bool byName = (fieldBits & DM_FORMNAME) != 0;
   const bool bySize = (fieldBits & (DM_PAPERLENGTH | DM_PAPERWIDTH)) != 0 && lengthValue != 0 && widthValue != 0;
+  // Only what the application gave goes into the match: a paper size or form name left in the
+  // DEVMODE from before must not choose among the forms of a given size.
+  PaperMatch match{};
+  if (byIndex) match.paperSize = static_cast<WORD>(paperValue);
+  if (byName) match.formName = formName;
+  if (bySize) {
+    match.width = static_cast<WORD>(widthValue);
+    match.length = static_cast<WORD>(lengthValue);
+  }
   PaperMatch answer{};
   const bool matched = (byIndex && MatchSpoolerForm(database, devmode, printerData, printer, kMatchByIndex, &match,
                                                     &answer)) ||
@@ -293,12 +300,13 @@ int MergeDevmode(ModelDatabase* database, DEVMODEW* target, const DEVMODEW* inpu
   WORD inputSize = 0;
   WORD inputExtra = 0;
   std::memcpy(&inputSize, source + offsetof(DEVMODEW, dmSize), 2);
-  if (inputSize < offsetof(DEVMODEW, dmFields) + 4) return 0;  // too short to name its fields
-  std::memcpy(&inputExtra, source + offsetof(DEVMODEW, dmDriverExtra), 2);
+  // A part too short to reach dmFields names no field: nothing of it is merged, and the target
+  // is still validated.
   if (inputSize < kPublicDevmodeSize) {
     std::memcpy(copy, source, inputSize);
     flags &= ~kMergePrivate;
   } else {
+    std::memcpy(&inputExtra, source + offsetof(DEVMODEW, dmDriverExtra), 2);
     const std::size_t whole = std::min<std::size_t>(std::size_t{inputSize} + inputExtra, kDriverDevmodeSize);
     std::memcpy(copy, source, std::max<std::size_t>(whole, kPublicDevmodeSize));
   }

@@ -95,8 +95,8 @@ BOOL QuerySettingDefault(ModelDatabase* database, WORD settingId, ULONG_PTR* val
   return TRUE;
 }
 
-void FreeSettingValue(ULONG_PTR value, WORD type) {
-  if (type == kValueText) TrackedFree(reinterpret_cast<void*>(value));
+BOOL FreeSettingValue(ULONG_PTR value, WORD type) {
+  return type == kValueText ? TrackedFreeChecked(reinterpret_cast<void*>(value)) : TRUE;
 }
 
 BOOL OpenChoiceList(ModelDatabase* database, WORD settingId, BYTE* listKind, WORD* count, WCHAR** name,

@@ -61,7 +61,8 @@ int ReadPrinterDataBlob(HANDLE printer, DWORD* byteCount, int blobId, DWORD unus
       count == 0) {
     return 0;
   }
-  const DWORD chunks = (count + kBlobChunkSize - 1) / kBlobChunkSize;
+  // Rounded up without adding to the count, which may be near 2^32 in a damaged store.
+  const DWORD chunks = count / kBlobChunkSize + (count % kBlobChunkSize != 0 ? 1 : 0);
   if (chunks > kBlobMaxChunks) return 0;
   // A stored count larger than the caller's buffer would overrun it.
   if (callerBuffer && (callerBlock == nullptr || count > capacity)) return 0;

@@ -178,8 +178,7 @@ int GetSettingDefaultById(ModelDatabase* database, SettingId id, WORD* type, LON
 int FreeSettingDefault(const SettingTableEntry* record, SettingValue value, WORD type) {
   if (record == nullptr) return 0;
   if (record->descriptor != nullptr) return FreeSettingText(value, type);
-  FreeSettingValue(value, type);
-  return 1;
+  return FreeSettingValue(value, type) ? 1 : 0;
 }
 
 int FreeSettingText(SettingValue value, WORD type) {

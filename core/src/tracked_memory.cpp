@@ -24,13 +24,16 @@ void* TrackedAlloc(SIZE_T bytes) {
   return pointer;
 }
 
-void TrackedFree(void* pointer) {
-  if (pointer == nullptr) return;
+void TrackedFree(void* pointer) { TrackedFreeChecked(pointer); }
+
+BOOL TrackedFreeChecked(void* pointer) {
+  if (pointer == nullptr) return TRUE;
   HGLOBAL block = GlobalHandle(pointer);
-  if (block == nullptr) return;
+  if (block == nullptr) return FALSE;
   GlobalUnlock(block);
-  GlobalFree(block);
+  if (GlobalFree(block) != nullptr) return FALSE;
   liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+  return TRUE;
 }
 
 long TrackedBlockCount() { return liveBlocks.load(std::memory_order_relaxed); }

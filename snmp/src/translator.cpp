@@ -25,27 +25,31 @@ class VisitorHolder {
   IPmsSnmpVisitor* visitor_;
 };
 
-// Lends a PDU and target to a packet for one call and takes them back after.
+// Lends a PDU and target to a packet for one call and takes them back after. A PDU or target
+// that the call made in place of a missing one is the packet's, and goes with it.
 class LentPacket {
  public:
-  LentPacket(IPmsSnmpPacket* packet, IPmsPdu* pdu, IPmsSnmpTarget* target) : packet_(packet) {
+  LentPacket(IPmsSnmpPacket* packet, IPmsPdu* pdu, IPmsSnmpTarget* target)
+      : packet_(packet), pdu_(pdu), target_(target) {
     if (packet_ != nullptr) {
       packet_->set_pdu(pdu);
       packet_->set_target(target);
     }
   }
   ~LentPacket() {
-    if (packet_ != nullptr) {
-      packet_->detach_pdu();
-      packet_->detach_target();
-      packet_->release();
-    }
+    if (packet_ == nullptr) return;
+    // The caller's own objects go back to the caller; anything else stays with the packet.
+    if (packet_->get_pdu() == pdu_) packet_->detach_pdu();
+    if (packet_->get_target() == target_) packet_->detach_target();
+    packet_->release();
   }
   LentPacket(const LentPacket&) = delete;
   LentPacket& operator=(const LentPacket&) = delete;
 
  private:
   IPmsSnmpPacket* packet_;
+  IPmsPdu* pdu_;
+  IPmsSnmpTarget* target_;
 };
 
 class CPmsSnmpTranslator final : public IPmsSnmpTranslator {

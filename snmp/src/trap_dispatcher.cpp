@@ -30,6 +30,14 @@ ECode CPmsTrapDispatcher::post(Kind kind, IPmsSnmpPacket* packet) {
   return NPmcResult::eSuccess;
 }
 
+void CPmsTrapDispatcher::post_stop() {
+  {
+    CPmcLock hold(queue_lock_);
+    stop_posted_ = true;
+  }
+  queued_.release(1);
+}
+
 void CPmsTrapDispatcher::run() {
   for (;;) {
     queued_.get(CPmcSemaphore::kInfinite);
@@ -37,7 +45,10 @@ void CPmsTrapDispatcher::run() {
       Message message;
       {
         CPmcLock hold(queue_lock_);
-        if (queue_.empty()) break;
+        if (queue_.empty()) {
+          if (stop_posted_) return;
+          break;
+        }
         message = queue_.front();
         queue_.pop_front();
       }
@@ -54,8 +65,14 @@ void CPmsTrapDispatcher::deliver(IPmsSnmpPacket* packet) {
   if (packet == nullptr) return;
   {
     CPmcLock hold(listeners_lock_);
-    // By index: a listener may add or remove listeners from its own callback.
-    for (std::size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->on_trap(packet);
+    // A listener may add or remove listeners from its own callback; the trap still goes to every
+    // listener registered when its delivery began, in order. add_listener keeps room for this
+    // copy, so it never allocates here; the walk is by index because an add_listener from a
+    // callback may move the copy's storage.
+    delivering_.assign(listeners_.begin(), listeners_.end());
+    const std::size_t count = delivering_.size();
+    for (std::size_t i = 0; i < count; ++i) delivering_[i]->on_trap(packet);
+    delivering_.clear();
   }
   packet->release();
 }
@@ -66,6 +83,12 @@ ECode CPmsTrapDispatcher::add_listener(IPmsTrapListener* listener) {
   try {
     listeners_.push_back(listener);
   } catch (const std::bad_alloc&) {
+    return NPmcResult::eOutOfMemory;
+  }
+  try {
+    delivering_.reserve(listeners_.size());
+  } catch (const std::bad_alloc&) {
+    listeners_.pop_back();
     return NPmcResult::eOutOfMemory;
   }
   return NPmcResult::eSuccess;

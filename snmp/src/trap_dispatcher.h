@@ -21,6 +21,9 @@ class CPmsTrapDispatcher final : public CPmcThread {
   void run() override;
   // Queues a message; the dispatcher owns the packet from here on.
   ECode post(Kind kind, IPmsSnmpPacket* packet);
+  // Asks the loop to end once the traps queued so far are delivered. Needs no memory, so a
+  // session that is being released can always stop its dispatcher.
+  void post_stop();
   ECode add_listener(IPmsTrapListener* listener);
   ECode remove_listener(IPmsTrapListener* listener);
 
@@ -39,7 +42,10 @@ class CPmsTrapDispatcher final : public CPmcThread {
   CPmcCriticalSection queue_lock_;
   CPmcSemaphore queued_{0, 10};
   std::vector<IPmsTrapListener*> listeners_;
+  // The listeners of the delivery under way (a delivery calls those registered when it began).
+  std::vector<IPmsTrapListener*> delivering_;
   std::deque<Message> queue_;
+  bool stop_posted_ = false;
 };
 
 }  // namespace lumo::snmp::detail

@@ -93,11 +93,7 @@ class CPmsSnmpTrapSession final : public IPmsSnmpTrapSession, public CPmcThread,
     if (socket() != nullptr) socket()->interrupt();
     join();
     if (dispatcher_ != nullptr) {
-      if (dispatcher_->get_status() != IPmcThread::eNotRunning) {
-        if (dispatcher_->post(detail::CPmsTrapDispatcher::kStop, nullptr) != NPmcResult::eSuccess) {
-          dispatcher_->stop();
-        }
-      }
+      if (dispatcher_->get_status() != IPmcThread::eNotRunning) dispatcher_->post_stop();
       dispatcher_->join();
       delete dispatcher_;
     }

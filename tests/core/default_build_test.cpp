@@ -166,5 +166,27 @@ TEST_F(SampleDefaults, EveryCurrentValueIsValid) {
   }
 }
 
+// A model default (a record without descriptor) that cannot be freed is reported, not taken as freed.
+class FreeDefaults : public lumo::testing::PlatformTest {};
+
+TEST_F(FreeDefaults, AModelDefaultThatCannotBeFreedAnswers0) {
+  const SettingTableEntry* modelRecord = FindSettingEntry(7);
+  ASSERT_NE(modelRecord, nullptr);
+  ASSERT_EQ(modelRecord->descriptor, nullptr);
+  const long before = TrackedBlockCount();
+
+  void* text = TrackedAlloc(16);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(FreeSettingDefault(modelRecord, reinterpret_cast<SettingValue>(text), kSettingText), 1);
+  EXPECT_EQ(TrackedBlockCount(), before);
+
+  char16_t notABlock[4] = u"abc";
+  EXPECT_EQ(FreeSettingDefault(modelRecord, reinterpret_cast<SettingValue>(notABlock), kSettingText), 0);
+  EXPECT_EQ(FreeSettingDefaultById(7, reinterpret_cast<SettingValue>(notABlock), kSettingText), 0);
+  EXPECT_EQ(FreeSettingDefault(modelRecord, 5, kSettingUInt16), 1);
+  EXPECT_EQ(FreeSettingDefault(nullptr, 5, kSettingUInt16), 0);
+  EXPECT_EQ(TrackedBlockCount(), before);
+}
+
 }  // namespace
 }  // namespace lumo::core

@@ -138,6 +138,8 @@ TEST_P(CodeMapBoundsTest, ReadsOutsideTheBlockAreRefused) {
   const BoundsCase& k = GetParam();
   Block b(128);
   b.U8(24, 1).U8(29, 0x20).U8(30, 0x7E).U16(57, k.directTable).U16(77, k.directory);
+  // The directory's list offsets must not overlap the fields at 57 and 77.
+  ASSERT_TRUE(k.directory == 0 || k.directory >= 79) << k.what;
   if (k.directory != 0 && k.directory + 18u <= 128) b.U32(k.directory + 14u, k.pairs);
   std::vector<std::uint8_t> exact(b.data(), b.data() + b.size());
   auto* heap = new std::uint8_t[exact.size()];
@@ -153,8 +155,40 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BoundsCase{"direct entry one byte past the end", 127, 0, 0, 0x20},
                       BoundsCase{"direct entry far past the end", 120, 0, 0, 0x7E},
                       BoundsCase{"directory in the last bytes", 0, 126, 0, 0x100},
-                      BoundsCase{"pair table near 2^32", 0, 60, 0xFFFFFFFEu, 0x100},
-                      BoundsCase{"pair table at the end", 0, 60, 127, 0x100}));
+                      BoundsCase{"pair table near 2^32", 0, 80, 0xFFFFFFFEu, 0x100},
+                      BoundsCase{"pair table at 2^32 - 1", 0, 80, 0xFFFFFFFFu, 0x100},
+                      BoundsCase{"pair table at the end", 0, 80, 127, 0x100}));
+
+// A range whose code table lies near 2^32: offset + entry must not wrap back into the block.
+TEST(DeviceFontCodeMapTest, RangeTableNearTheTopOfTheAddressRangeIsRefused) {
+  for (std::uint32_t table : {0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFF80u}) {
+    Block b(128);
+    b.U8(29, 0x20).U8(30, 0x21).U16(77, 80);
+    b.U32(80 + 10, 100);                                                      // range list at 100
+    b.U32(100, 0).U16(104, 1).U16(106, 0x100).U16(108, 0x1FF).U32(110, table);
+    auto* heap = new std::uint8_t[128];
+    std::memcpy(heap, b.data(), 128);
+    DeviceFontCodeMap map{};
+    InitDeviceFontCodeMap(heap, &map, 128);
+    ASSERT_EQ(map.rangeCount, 1);
+    EXPECT_EQ(MapDeviceFontCode(&map, 0x100), -1) << table;
+    EXPECT_EQ(MapDeviceFontCode(&map, 0x140), -1) << table;
+    EXPECT_FALSE(map.ok);
+    delete[] heap;
+  }
+}
+
+// Each list header is bounded on its own: one outside the block leaves the others in use.
+TEST(DeviceFontCodeMapTest, AListOutsideTheBlockLeavesTheOthersUsable) {
+  Block b = TablesBlock(3);
+  b.U32(106, 0xFFFFFF00u);  // segment list offset outside the block
+  DeviceFontCodeMap map{};
+  InitDeviceFontCodeMap(b.data(), &map, b.size());
+  EXPECT_EQ(map.segmentCount, 0);
+  EXPECT_EQ(MapDeviceFontCode(&map, 0x102), 0x901);
+  EXPECT_EQ(MapDeviceFontCode(&map, 0x2002), 0x503);
+  EXPECT_EQ(MapDeviceFontCode(&map, 0x3080), -1);
+}
 
 TEST(DeviceFontCodeMapTest, NullArgumentsAreRefused) {
   DeviceFontCodeMap map{};

@@ -79,6 +79,22 @@ TEST_F(Merge, OldShortPublicPart) {
   EXPECT_EQ(PrivatePart(), privateBefore);
 }
 
+// A public part too short to reach dmFields names nothing: the merge goes on with zeros and
+// still validates the target.
+class MergeTooShort : public Merge, public ::testing::WithParamInterface<WORD> {};
+
+TEST_P(MergeTooShort, NothingMergedTargetValidated) {
+  SettingBuffers in = Public(DM_COPIES | DM_ORIENTATION, GetParam(), 0);
+  Put<SHORT>(in, 76, 2);
+  Put<SHORT>(in, 86, 5);
+  Put<SHORT>(target_, 86, 0);  // an invalid copy count, which validation must replace
+  ASSERT_EQ(MergeFrom(in), 1);
+  EXPECT_EQ(target_.At<SHORT>(true, 76), 1);
+  EXPECT_EQ(target_.At<SHORT>(true, 86), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MergeTooShort, ::testing::Values(WORD{0}, WORD{60}, WORD{72}, WORD{74}));
+
 TEST_F(Merge, ForeignDevmodeKeepsOurPrivatePart) {
   SettingBuffers in = Public(DM_DUPLEX | DM_COPIES, 220, 300);
   Put<SHORT>(in, 94, 2);
@@ -198,6 +214,53 @@ INSTANTIATE_TEST_SUITE_P(
                   987, u"Letter"},
         PaperCase{"UnknownNameGetsTheDefaults", DM_FORMNAME, 0, 0, 0, u"No such form", 1, 2794, 2159, u"Letter"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Among spooler forms of one size, a form name or paper size left in the target from before
+// does not choose: only what the input's dmFields give does.
+struct LeftoverCase {
+  const char* name;
+  bool leftoverName;
+};
+
+class MergeSizeOnly : public Merge, public ::testing::WithParamInterface<LeftoverCase> {};
+
+TEST_P(MergeSizeOnly, LeftoverPaperOrNameDoesNotChoose) {
+  std::u16string formName = u"Big Sheet";
+  FORM_INFO_1W form{};
+  form.pName = formName.data();
+  form.Size = {210000, 297000};
+  form.ImageableArea = {0, 0, 210000, 297000};
+  ASSERT_TRUE(AddFormW(printer_, 1, reinterpret_cast<LPBYTE>(&form)));
+  DWORD needed = 0, count = 0;
+  EnumFormsW(printer_, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> forms(needed);
+  ASSERT_TRUE(EnumFormsW(printer_, 1, forms.data(), needed, &needed, &count));
+  SHORT bigSheetIndex = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    if (std::u16string(reinterpret_cast<const FORM_INFO_1W*>(forms.data())[i].pName) == formName) {
+      bigSheetIndex = static_cast<SHORT>(i + 1);
+    }
+  }
+  ASSERT_NE(bigSheetIndex, 0);
+
+  if (GetParam().leftoverName) {
+    PutText(target_, 102, formName);
+  } else {
+    Put<SHORT>(target_, 78, bigSheetIndex);
+  }
+  SettingBuffers in = Public(DM_PAPERLENGTH | DM_PAPERWIDTH);
+  Put<SHORT>(in, 80, 2970);
+  Put<SHORT>(in, 82, 2100);
+  ASSERT_EQ(MergeFrom(in), 1);
+  // The model's paper of that size names the form.
+  EXPECT_EQ(target_.TextAt(true, 102, 32), u"A4");
+  EXPECT_EQ(target_.At<SHORT>(true, 80), 2970);
+  EXPECT_EQ(target_.At<SHORT>(true, 82), 2100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Leftovers, MergeSizeOnly,
+                         ::testing::Values(LeftoverCase{"FormName", true}, LeftoverCase{"PaperSize", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Merge, InvalidTrueTypeOptionFallsBackAndModeFollows) {
   SettingBuffers in = Public(DM_TTOPTION);

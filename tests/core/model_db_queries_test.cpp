@@ -7,6 +7,7 @@
 #include "lumo/core/font_support.h"
 #include "lumo/core/model_db.h"
 #include "lumo/core/tracked_memory.h"
+#include "win32/kernel.h"
 #include "lumo/sample_model.h"
 #include "model_db_test_support.h"
 #include "platform_fixture.h"
@@ -440,6 +441,43 @@ TEST_F(SmallModelTest, TheCountryRuleNeverWritesPastAShortValue) {
   FreeQueriedBlock(block);
   SetModelDbCountryCode(1);
 }
+
+// Every default value block is at least four bytes, so that a caller may read a short value as a
+// 32-bit number (zero-extended) and the paper rule may write one.
+struct ShortDefaultCase {
+  const char* name;
+  const char* type;
+  json value;
+  DWORD expected;  // the first four bytes of the block
+};
+
+class ShortDefaultBlock : public SmallModelTest, public ::testing::WithParamInterface<ShortDefaultCase> {};
+
+TEST_P(ShortDefaultBlock, IsAtLeastFourBytes) {
+  const ShortDefaultCase& c = GetParam();
+  json d = MinimalModel();
+  d["lists"] = {{{"setting", 13}, {"type", c.type}, {"defaultIndex", 1},
+                 {"choices", {{{"name", "a"}, {"value", c.value}}}}}};
+  OpenDatabase db;
+  ASSERT_EQ(db.Open(InstallModel(Encode(d))), kModelDbOk);
+  void* block = nullptr;
+  int error = -1;
+  ASSERT_TRUE(QuerySettingDefaultBlock(db.get(), 13, &block, &error));
+  HGLOBAL handle = GlobalHandle(block);
+  ASSERT_NE(handle, nullptr);
+  ASSERT_GE(GlobalSize(handle), 4u);
+  DWORD first = 0xFFFFFFFF;
+  std::memcpy(&first, block, 4);
+  EXPECT_EQ(first, c.expected);
+  FreeQueriedBlock(block);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ShortDefaultBlock,
+    ::testing::Values(ShortDefaultCase{"Flag", "flag", 1, 1}, ShortDefaultCase{"Int16", "i16", 0x1234, 0x1234},
+                      ShortDefaultCase{"UInt16", "u16", 0xFFFF, 0xFFFF}, ShortDefaultCase{"EmptyText", "text", "", 0},
+                      ShortDefaultCase{"OneCharacter", "text", "x", 0x78}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct NumberCase {
   const char* text;

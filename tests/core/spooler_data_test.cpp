@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lumo/core/setting_table.h"
 #include "lumo/core/spooler_data.h"
 #include "lumo/core/tracked_memory.h"
 #include "platform_fixture.h"
@@ -85,6 +86,40 @@ TEST_F(SpoolerData, ZeroCountIsNoBlob) {
   BYTE* blob = nullptr;
   EXPECT_EQ(ReadPrinterDataBlob(printer_, &count, kBlobPrinterData, 0, &blob, 0), 0);
 }
+
+// A stored count near 2^32 must not wrap the chunk count to 0 and pass as a tiny blob: it is
+// refused, and the printer then gets the model's defaults as if it had no blob at all.
+class DamagedBlobCount : public SpoolerData, public ::testing::WithParamInterface<DWORD> {};
+
+TEST_P(DamagedBlobCount, RefusedAndTheModelDefaultsAreLoaded) {
+  const DWORD count = GetParam();
+  PutPrinterData(printer_, u"PrinterDataSize", &count, 4, 4);
+  const std::vector<BYTE> chunk = Pattern(768);
+  PutPrinterData(printer_, u"PrinterData1", chunk.data(), 768);
+
+  DWORD read = 0;
+  BYTE* blob = nullptr;
+  EXPECT_EQ(ReadPrinterDataBlob(printer_, &read, kBlobPrinterData, 0, &blob, 0), 0);
+  EXPECT_EQ(blob, nullptr);
+
+  SettingBuffers b;
+  b.pd.fill(0xCC);
+  EXPECT_EQ(LoadPrinterData(printer_, b.printerData(), nullptr), 0);
+  ModelDatabase* db = OpenModelDatabase(printer_);
+  ASSERT_NE(db, nullptr);
+  ASSERT_EQ(LoadPrinterData(printer_, b.printerData(), db), 1);
+  EXPECT_EQ(b.At<WORD>(false, 0), 1732);
+  EXPECT_EQ(b.TextAt(false, 20, 33), u"GUEST");
+  // The whole block is the model's defaults, as for a printer without a stored block.
+  SettingBuffers defaults;
+  ASSERT_EQ(BuildDefaultSettings(db, defaults.devmode(), defaults.printerData(), u"dummy"), 1);
+  EXPECT_EQ(b.pd, defaults.pd);
+  EXPECT_EQ(CloseAllocatedModelDatabase(db), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, DamagedBlobCount,
+                         ::testing::Values(0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFDu, 0xFFFFFD01u, 0x80000000u,
+                                           99u * 768u + 1u));
 
 TEST_F(SpoolerData, ShortOrMissingChunkFails) {
   std::vector<BYTE> bytes = Pattern(1000);

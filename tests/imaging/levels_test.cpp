@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -58,6 +59,57 @@ INSTANTIATE_TEST_SUITE_P(
         LevelsCase{"BandsBlueLowest", {5, 5, 5}, {210, 225, 200}, 0, {1, 1, 1}, {225, 225, 225}},
         // Blacks at 40 (not lowered): joint on green's black near the highest.
         LevelsCase{"GreenBlackHigh", {40, 40, 40}, {200, 200, 200}, 0, {40, 40, 40}, {200, 200, 200}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Band analysis with a cast: every channel's black at 5 and white at high[c], and a middle mass
+// m at mid[c], placed so that after each channel's own stretch red's lands in the band 65-127 and
+// green's and blue's in 129-191. The widest band spread W is then m.
+struct BandCase {
+  const char* name;
+  int high[3];
+  int mid[3];
+  float m;
+  bool joint;
+};
+
+class CilBandAnalysis : public ::testing::TestWithParam<BandCase> {};
+
+TEST_P(CilBandAnalysis, CastDecidesJointOrPerChannel) {
+  const BandCase& c = GetParam();
+  auto block = std::make_unique<CilParamBlock>();
+  CilInit(*block);
+  const float ends = (1.0f - c.m) / 2.0f;
+  for (int ch = 0; ch < 3; ++ch) {
+    block->channel[ch][5] += ends;
+    block->channel[ch][c.high[ch]] += ends;
+    block->channel[ch][c.mid[ch]] += c.m;
+  }
+  CilBuildLevels(*block, MakeTuning(*block));
+  ASSERT_EQ(block->levelFlag, 1);
+  // The blacks, below 31, all become 5 / 3.
+  const int highMax = std::max({c.high[0], c.high[1], c.high[2]});
+  for (int ch = 0; ch < 3; ++ch) {
+    const CilLut expected = StretchLut(c.joint ? highMax : c.high[ch], 1);
+    EXPECT_EQ(block->level[ch], expected) << "channel " << ch;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bands, CilBandAnalysis,
+    ::testing::Values(
+        // W = 0.35: a cast, joint.
+        BandCase{"WideCast", {200, 240, 220}, {78, 152, 140}, 0.35f, true},
+        // The same cast with whites only 30 apart: still joint (without the cast, per channel).
+        BandCase{"WideCastWhites30Apart", {200, 230, 215}, {78, 152, 140}, 0.35f, true},
+        // W = 0.18, between 0.153 and 0.21: joint.
+        BandCase{"SlightCast", {200, 240, 220}, {78, 152, 140}, 0.18f, true},
+        // W = 0.25 with red's white the lowest: joint only with whites 65 or more apart.
+        BandCase{"RedWhiteLowestWhites64Apart", {176, 240, 240}, {69, 152, 152}, 0.25f, false},
+        BandCase{"RedWhiteLowestWhites70Apart", {170, 240, 240}, {67, 152, 152}, 0.25f, true},
+        // W = 0.25 with blue's white the lowest: the exception is red's alone.
+        BandCase{"BlueWhiteLowest", {220, 240, 200}, {86, 152, 127}, 0.25f, true},
+        // W = 0.1, below 0.153, red's white the lowest and whites 30 apart: per channel.
+        BandCase{"NoCast", {200, 230, 215}, {78, 152, 140}, 0.1f, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CilBuildLevels, NothingToCorrectClearsTheFlags) {

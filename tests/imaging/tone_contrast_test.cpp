@@ -43,6 +43,37 @@ TEST(CilBuildTone, DarkImageKeepsTheMidNodeAt128) {
   EXPECT_EQ(block->tone[255], 255);
 }
 
+// With the black point at 30 or below, the lift is scaled by k = 2.6 - 0.009411764 x h2 once the
+// stretched histogram's 1.5 % white point h2 reaches 170.
+TEST(CilBuildTone, BrightWhitesScaleTheLift) {
+  // Lightness 0.5 at 20, 0.1 at 185, 0.4 at 200: stretched to 0, 233 and 254; h2 = 233,
+  // k = 2.6 - 0.009411764 x 233 = 0.4071. Mean 0.1 x 233 + 0.4 x 254 = 124.9, m = 116.9,
+  // d = (116.9 - 140) / (80 - 140) = 0.385, times k 0.1567, lift 6.27: mid node (116.9, 128.17)
+  // (137.3 without k).
+  auto block = InitialisedBlock();
+  block->lightness[20] = 0.5f;
+  block->lightness[185] = 0.1f;
+  block->lightness[200] = 0.4f;
+  CilBuildTone(*block, MakeTuning(*block));
+  EXPECT_EQ(block->tone[60], 68);    // 68.17 (74.79 without k)
+  EXPECT_EQ(block->tone[100], 111);  // 110.82 (119.59 without k)
+  EXPECT_EQ(block->tone[117], 128);  // 128.27 (137.40 without k)
+  EXPECT_EQ(block->tone[255], 255);
+}
+
+TEST(CilBuildTone, WhitePointBelowTheTopScalesTheLiftLess) {
+  // Lightness 0.5 at 20, 0.2 at 160, 0.3 at 200: stretched to 0, 197 and 254; h2 = 197,
+  // k = 2.6 - 0.009411764 x 197 = 0.7459. Mean 0.2 x 197 + 0.3 x 254 = 115.6, m = 107.6,
+  // d = 0.54, times k 0.4028, lift 16.11: mid node (107.6, 128.71) (134.2 without k).
+  auto block = InitialisedBlock();
+  block->lightness[20] = 0.5f;
+  block->lightness[160] = 0.2f;
+  block->lightness[200] = 0.3f;
+  CilBuildTone(*block, MakeTuning(*block));
+  EXPECT_EQ(block->tone[60], 76);    // 75.57 (80 without k)
+  EXPECT_EQ(block->tone[108], 129);  // 129.13 (135 without k)
+}
+
 struct ContrastCase {
   float shadowMass;
   int y64;

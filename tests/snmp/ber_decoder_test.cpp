@@ -118,6 +118,22 @@ TEST_P(DecodeMalformed, IsRejectedWith250) {
 
 Bytes Good() { return Response(VarBind(FromHex("02 01 05"))); }
 
+// A TLV whose length takes `count` bytes (leading zero bytes as needed).
+Bytes LongTlv(std::uint8_t tag, const Bytes& content, std::size_t count) {
+  Bytes out{tag, static_cast<std::uint8_t>(0x80 | count)};
+  for (std::size_t i = count; i-- > 0;) {
+    out.push_back(i < sizeof(std::size_t) ? static_cast<std::uint8_t>(content.size() >> (8 * i)) : 0);
+  }
+  out.insert(out.end(), content.begin(), content.end());
+  return out;
+}
+
+// The good message's content, to be framed again with another length form.
+Bytes GoodContent() {
+  Bytes message = Good();
+  return Bytes(message.begin() + 2, message.end());
+}
+
 Bytes Cut(Bytes bytes, std::size_t n) {
   bytes.resize(bytes.size() - n);
   return bytes;
@@ -130,6 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"NotASequence", FromHex("31 03 02 01 00"), ""},
         MalformedCase{"IndefiniteLength", FromHex("30 80 02 01 00 00 00"), ""},
         MalformedCase{"FiveLengthBytes", FromHex("30 85 00 00 00 00 03 02 01 00"), ""},
+        // Each of these would decode whole if its length form were taken.
+        MalformedCase{"FiveLengthBytesOfAWholeMessage", LongTlv(0x30, GoodContent(), 5), ""},
+        MalformedCase{"EightLengthBytesOfAWholeMessage", LongTlv(0x30, GoodContent(), 8), ""},
+        MalformedCase{"IndefiniteLengthNull", Response(VarBind(FromHex("05 80"))), ""},
+        MalformedCase{"IndefiniteLengthOctetString", Response(VarBind(FromHex("04 80"))), ""},
+        MalformedCase{"FiveLengthBytesInteger", Response(VarBind(FromHex("02 85 00 00 00 00 01 05"))), ""},
         MalformedCase{"OneByteMissing", Cut(Good(), 1),
                       "decode error: lack of received packet. can't go on decoding any more."},
         MalformedCase{"InnerLengthBeyondData",
@@ -171,6 +193,17 @@ INSTANTIATE_TEST_SUITE_P(
                                                        "43 01 00 30 00"))})),
                       "decode error: generic trap No. > 6. "}),
     [](const ::testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
+
+TEST(BerDecoder, LengthsOfUpToFourBytesAreRead) {
+  for (std::size_t count : {1u, 2u, 3u, 4u}) {
+    Ptr<IPmsSnmpPacket> packet;
+    ASSERT_EQ(Decode(LongTlv(0x30, GoodContent(), count), packet), NPmcResult::eSuccess) << count;
+    EXPECT_EQ(FirstValue(packet)->get_int32(), 5);
+  }
+  Ptr<IPmsSnmpPacket> packet;
+  ASSERT_EQ(Decode(Response(VarBind(FromHex("02 84 00 00 00 01 05"))), packet), NPmcResult::eSuccess);
+  EXPECT_EQ(FirstValue(packet)->get_int32(), 5);
+}
 
 TEST(BerDecoder, CutsTrailingBytesWithAWarning) {
   LogCapture log;
@@ -220,6 +253,22 @@ TEST(BerDecoder, NeedsATargetKindWhenThePacketHasNoTarget) {
   raw->set_buffer(message.data(), static_cast<std::uint32_t>(message.size()), NPmsRawPacket::eLent);
   EXPECT_EQ(pms_get_snmp_translator()->decode(raw.get(), packet.get(), -1), NPmcResult::eBadArgument);
   EXPECT_TRUE(log.contains(1, "decode error: unknown translate type."));
+}
+
+// Without a PDU and target of the caller's, what the decoder makes for them is freed with the
+// call (the leak checker reports it otherwise).
+TEST(BerDecoder, DecodeWithoutPduOrTargetKeepsNothing) {
+  Ptr<IPmsRawPacket> raw(pms_create_raw_packet(nullptr));
+  Bytes message = Good();
+  raw->set_buffer(message.data(), static_cast<std::uint32_t>(message.size()), NPmsRawPacket::eLent);
+  IPmsSnmpTranslator* translator = pms_get_snmp_translator();
+  EXPECT_EQ(translator->decode(raw.get(), nullptr, nullptr, 0), NPmcResult::eSuccess);
+  Ptr<IPmsSnmpTarget> target(pms_create_snmp_target(0, nullptr));
+  EXPECT_EQ(translator->decode(raw.get(), nullptr, target.get(), -1), NPmcResult::eSuccess);
+  EXPECT_EQ(target->get_version(), NPmsTarget::eV2c);
+  Ptr<IPmsPdu> pdu(pms_create_pdu(nullptr));
+  EXPECT_EQ(translator->decode(raw.get(), pdu.get(), nullptr, 0), NPmcResult::eSuccess);
+  EXPECT_EQ(pdu->get_request_id(), 7);
 }
 
 TEST(BerDecoder, PeeksAtTheHeaderOnly) {

@@ -1,7 +1,11 @@
 // The request session against a scripted UDP responder, for what a real agent will not do.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <set>
 
@@ -292,6 +296,35 @@ TEST_F(Scripted, RequestIdsIncreaseFromRequestToRequest) {
   EXPECT_EQ(ids[2], ids[1] + 1);
 }
 
+// Run only in a process of its own (below): the request id counter is process-wide.
+TEST(DISABLED_FirstRequestOfAProcess, CarriesRequestId0) {
+  std::vector<std::int32_t> ids;
+  std::mutex mutex;
+  UdpResponder responder([&](const Bytes& request, int) {
+    std::lock_guard lock(mutex);
+    ids.push_back(RequestIdOf(request));
+    return std::vector<Reply>{{EchoAnswer(request)}};
+  });
+  Ptr<IPmsSnmpRequestSession> session(pms_create_snmp_request_session(nullptr));
+  Ptr<IPmsSnmpTarget> target(MakeTarget(NPmsTarget::eV2c, "public", responder.port(), 300, 0));
+  for (int i = 0; i < 2; ++i) {
+    Ptr<IPmsPdu> pdu = Numbered(1);
+    ASSERT_EQ(session->request(pdu.get(), target.get()), NPmcResult::eSuccess);
+    EXPECT_EQ(pdu->get_request_id(), i);
+  }
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{0, 1}));
+}
+
+TEST(RequestIds, TheFirstRequestOfAProcessHasId0) {
+  const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                              "' --gtest_also_run_disabled_tests "
+                              "--gtest_filter=DISABLED_FirstRequestOfAProcess.CarriesRequestId0 >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_NE(status, -1);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
 TEST_F(Scripted, MissingArgumentsAreRefused) {
   Ptr<IPmsPdu> pdu = Numbered(1);
   Ptr<IPmsSnmpTarget> no_address(MakeTarget(NPmsTarget::eV2c, "public", 0));
@@ -310,18 +343,23 @@ TEST_F(Scripted, AnIpxTargetIsNotSupported) {
 }
 
 TEST_F(Scripted, BroadcastGathersOneAnswerPerAgent) {
+  std::atomic<std::int32_t> sent_id{-1};
   UdpResponder responder(
-      [](const Bytes& request, int) {
+      [&](const Bytes& request, int) {
+        sent_id = RequestIdOf(request);
         Bytes good = EchoAnswer(request);
+        Bytes other_request = WithRequestId(EchoAnswer(request, 0, 0), RequestIdOf(request) + 7);
         return std::vector<Reply>{{good, 0},
                                   {good, 1},
-                                  {good, 0},                                              // duplicate
-                                  {WithRequestId(good, RequestIdOf(request) + 7), 2},  // another request
-                                  {request, 2},                                           // not a Response
-                                  {FromHex("30 03 02 01"), 2},                            // malformed
-                                  {good, 2}};
+                                  {good, 0},           // duplicate
+                                  {other_request, 2},  // another request's answer, then the right one
+                                  {request, 2},        // not a Response
+                                  {FromHex("30 03 02 01"), 2},  // malformed
+                                  {good, 2},
+                                  {other_request, 3},  // a sender that only answers another request
+                                  {request, 4}};       // one that only sends a request back
       },
-      3);
+      5);
   Ptr<IPmsPdu> pdu = Numbered(1);
   Ptr<IPmsSnmpTarget> target(MakeTarget(NPmsTarget::eV2c, "public", responder.port(), 200, 0));
   IPmsSnmpPacketList* raw_list = nullptr;
@@ -333,6 +371,8 @@ TEST_F(Scripted, BroadcastGathersOneAnswerPerAgent) {
   for (IPmsSnmpPacket* packet; (packet = list->packet_at(it)) != nullptr; list->next(it)) {
     senders.push_back(packet->get_target()->get_address()->network_text());
     EXPECT_EQ(packet->get_target()->get_address()->port(), responder.port());
+    EXPECT_EQ(packet->get_pdu()->get_request_id(), sent_id.load());
+    EXPECT_EQ(packet->get_pdu()->get_type(), NPmsPdu::eResponse);
     EXPECT_EQ(packet->get_pdu()->get_var_bind_list()->get(0)->get_value()->get_int32(), 1);
   }
   list->delete_iterator(it);

@@ -240,5 +240,76 @@ TEST_F(TrapSession, AListenerMayChangeTheListenersFromItsCallback) {
   EXPECT_EQ(Count(), 1u);
 }
 
+// Removes itself on its first trap, from its own callback.
+class OneShot : public IPmsTrapListener {
+ public:
+  explicit OneShot(IPmsSnmpTrapSession* session) : session_(session) {}
+  void on_trap(IPmsSnmpPacket*) override {
+    ++calls;
+    session_->remove_listener(this);
+  }
+  std::atomic<int> calls{0};
+
+ private:
+  IPmsSnmpTrapSession* session_;
+};
+
+TEST_F(TrapSession, AListenerRemovingItselfLetsTheNextOnesHaveTheTrap) {
+  OneShot first(session_.get());
+  Recorder a("A", log_, mutex_, cv_), b("B", log_, mutex_, cv_);
+  session_->add_listener(&first);
+  session_->add_listener(&a);
+  session_->add_listener(&b);
+  ASSERT_TRUE(SendColdStart("one"));
+  ASSERT_TRUE(WaitFor(2)) << Count();
+  ASSERT_TRUE(SendColdStart("two"));
+  ASSERT_TRUE(WaitFor(4)) << Count();
+  std::this_thread::sleep_for(100ms);
+  std::lock_guard lock(mutex_);
+  ASSERT_EQ(log_.size(), 4u);
+  const char* expected[][2] = {{"A", "one"}, {"B", "one"}, {"A", "two"}, {"B", "two"}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(log_[i].name, expected[i][0]) << i;
+    EXPECT_EQ(log_[i].community, expected[i][1]) << i;
+  }
+  EXPECT_EQ(first.calls.load(), 1);
+}
+
+// Released while traps keep arriving: the receiver must have ended before the socket, the buffer
+// and the dispatcher it uses are freed (the address sanitizer reports any use after).
+TEST(TrapSessionTeardown, ReleaseUnderAFloodOfTraps) {
+  TempDir dir;
+  DatagramCapture capture;
+  ASSERT_TRUE(RunSnmpTrap(dir.path(), capture.port(),
+                          {"-v1", "-c", "flood", "1.3.6.1.4.1.8072.3.2.10", "127.0.0.1", "0", "0", "100"}));
+  const Bytes datagram = capture.Receive(3000);
+  ASSERT_FALSE(datagram.empty());
+  for (int round = 0; round < 20; ++round) {
+    NPmcResult::ECode code;
+    Ptr<IPmsSnmpTrapSession> session(pms_create_snmp_trap_session(NPmcSock::eIpAddress, 0, &code));
+    ASSERT_EQ(code, NPmcResult::eSuccess);
+    IPmcTransportAddress* local = nullptr;
+    ASSERT_EQ(session->get_local_address(&local), NPmcResult::eSuccess);
+    const std::uint16_t port = local->port();
+    local->release();
+    std::atomic<bool> flooding{true};
+    std::thread sender([&] {
+      int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+      sockaddr_in to{};
+      to.sin_family = AF_INET;
+      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      to.sin_port = htons(port);
+      while (flooding.load()) {
+        ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+      }
+      ::close(fd);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 + round));
+    session.reset();
+    flooding = false;
+    sender.join();
+  }
+}
+
 }  // namespace
 }  // namespace lumo::snmp::testing

@@ -104,7 +104,8 @@ void FreeGlobalIfSet(void* block);
 // The model default: a new UTF-16 block for a text, else the value as a 32-bit integer
 // (a two-byte value zero-extended).
 BOOL QuerySettingDefault(ModelDatabase* database, WORD settingId, ULONG_PTR* value, WORD* type, int* error);
-void FreeSettingValue(ULONG_PTR value, WORD type);
+// Frees a text value; FALSE when it is no block the library handed out.
+BOOL FreeSettingValue(ULONG_PTR value, WORD type);
 BOOL OpenChoiceList(ModelDatabase* database, WORD settingId, BYTE* listKind, WORD* count, WCHAR** name,
                     ModelDbNode** list, int* error);
 void CloseChoiceList(ModelDbNode* list);

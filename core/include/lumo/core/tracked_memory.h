@@ -10,6 +10,8 @@ namespace lumo::core {
 void* TrackedAlloc(SIZE_T bytes);
 // Unlocks and frees a block that TrackedAlloc returned; null does nothing.
 void TrackedFree(void* pointer);
+// The same, answering FALSE when the pointer is no block of TrackedAlloc or cannot be freed.
+BOOL TrackedFreeChecked(void* pointer);
 // Blocks handed out by TrackedAlloc and not yet freed, for leak checks in tests.
 long TrackedBlockCount();
 
