@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "enabled_pdev_fixture.h"
+#include "device/pdev_access.h"
 #include "lumo/core/model_db.h"
 #include "sink/output_sink.h"
 #include "win32/kernel.h"
@@ -264,11 +265,22 @@ TEST_F(DdiEntryTest, DeviceLifeLeavesNoBlockOrHandle) {
   EXPECT_EQ(LumoOpenKernelHandles(), handles);
 }
 
-TEST_F(DdiEntryTest, ADevmodeTooShortToNameItsFieldsGivesNoDevice) {
+// A DEVMODE too short to hold dmFields is zero-filled to its public size: nothing of it merges,
+// and the device has the printer's defaults.
+TEST_F(DdiEntryTest, ADevmodeTooShortToNameItsFieldsMergesNothing) {
+  RenderPdev* reference = Enable();
+  ASSERT_NE(reference, nullptr);
+  const WORD defaultPaper = GetPdevSettingWord(reference, 8);
+  Disable(reference);
+
   const LONG heapBlocks = LumoLiveHeapBlocks();
   DEVMODEW shortDevmode = PublicDevmode(DM_PAPERSIZE);
+  shortDevmode.dmPaperSize = defaultPaper == DMPAPER_A3 ? DMPAPER_A4 : DMPAPER_A3;
   shortDevmode.dmSize = 40;
-  EXPECT_EQ(Enable(&shortDevmode), nullptr);
+  RenderPdev* pdev = Enable(&shortDevmode);
+  ASSERT_NE(pdev, nullptr);
+  EXPECT_EQ(GetPdevSettingWord(pdev, 8), defaultPaper);
+  Disable(pdev);
   EXPECT_EQ(LumoLiveHeapBlocks(), heapBlocks);
 }
 
