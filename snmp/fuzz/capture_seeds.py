@@ -109,8 +109,8 @@ def main():
     folder = sys.argv[1]
     seeds = {}
     with tempfile.TemporaryDirectory() as home:
-        # v1 trap, enterprise-specific (generic 6, specific 17) with a string var bind.
-        seeds["v1-trap-enterprise-specific"] = capture_trap(
+        # v1 trap of the enterprise (generic trap 6, its own trap number 17) with a string var bind.
+        seeds["v1-trap-enterprise"] = capture_trap(
             home, ["-v", "1", "-c", "public", ENTERPRISE, "", "6", "17", "", SYS_NAME, "s", "printer one"])
         # v1 trap, generic linkDown (2) with an INTEGER var bind.
         seeds["v1-trap-link-down"] = capture_trap(
