@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_root.h"
 #include "lumo/core/font_support.h"
 #include "lumo/core/tracked_memory.h"
 #include "win32/testing.h"
@@ -15,9 +16,7 @@ std::string fontListHostPath;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/lumo-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
-  LumoSetRoot(pattern);
+  lumo::fuzz::UseTemporaryRoot();
   char host[1024] = {};
   if (LumoHostPath(u"C:\\WINDOWS\\system32\\Tkvrnfnt.tmp", host, sizeof(host)) == 0) std::abort();
   fontListHostPath = host;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "fuzz_root.h"
 #include "lumo/core/devmode_merge.h"
 #include "lumo/core/setting_table.h"
 #include "win32/testing.h"
@@ -34,9 +35,7 @@ void CopyIntoRoot(const std::filesystem::path& hostSource, const char16_t* windo
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/lumo-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
-  LumoSetRoot(pattern);
+  lumo::fuzz::UseTemporaryRoot();
   CopyIntoRoot(SampleModelFile("SAMPLE.DDD"), u"C:\\DRIVERS\\SAMPLE.DDD");
   CopyIntoRoot(SampleModelFile("SAMPLE_F.DDD"), u"C:\\DRIVERS\\SAMPLE_F.DDD");
   if (OpenModelDatabase(&g_database, u"C:\\DRIVERS\\SAMPLE.DDD") != kModelDbOk) std::abort();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_root.h"
 #include "lumo/core/spooler_data.h"
 #include "lumo/core/tracked_memory.h"
 #include "win32/kernel.h"
@@ -32,9 +33,7 @@ void Put(const std::u16string& name, const BYTE* bytes, DWORD size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/lumo-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
-  LumoSetRoot(pattern);
+  lumo::fuzz::UseTemporaryRoot();
   WCHAR directory[MAX_PATH] = {};
   DWORD needed = 0;
   if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory), sizeof directory,

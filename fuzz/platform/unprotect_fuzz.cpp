@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_root.h"
 #include "win32/security.h"
 #include "win32/testing.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static std::string root = "/tmp/lumo-fuzz-XXXXXX";
-  if (mkdtemp(root.data()) == nullptr) std::abort();
-  LumoSetRoot(root.c_str());
+  lumo::fuzz::UseCorpusMachineKey(lumo::fuzz::UseTemporaryRoot());
   return 0;
 }
 
