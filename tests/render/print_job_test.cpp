@@ -252,7 +252,8 @@ TEST_F(PrintJobTest, PaperTableCoversEveryPaperOfTheModel) {
   lumo::core::CloseAllocatedModelDatabase(database);
   ASSERT_FALSE(papers.empty());
   for (WORD paper : papers) {
-    EXPECT_TRUE(std::any_of(std::begin(kPapers), std::end(kPapers), [&](const PaperCase& c) { return c.paper == paper; }))
+    const auto listed = [&](const PaperCase& c) { return c.paper == paper; };
+    EXPECT_TRUE(std::any_of(std::begin(kPapers), std::end(kPapers), listed))
         << "paper " << paper << " of the model is not printed by the table";
   }
 }
