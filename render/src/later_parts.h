@@ -76,6 +76,9 @@ void FreeJobColorTables(RenderPdev* pdev);
 int MoveJobColorTables(RenderPdev* from, RenderPdev* to);
 
 // ---- Page layouts and banner pages (results 1 or 0) ----
+// A step that fails for another reason than lost output sets the last error, which the page
+// calls hand on. A banner page marks itself with SpoolMarkBannerPage, so that the replay of a
+// spooled job sends it once instead of with every copy.
 // Whether the job's layout mode can be printed: until the layout stage is built, only N-up and
 // grid layouts; repeat, poster and booklet pages would be captured and never played back.
 bool IsLayoutSupported(RenderPdev* pdev);

@@ -1,6 +1,7 @@
 // The job spool (page order and driver-side copies) and the page capture segments.
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,12 +48,19 @@ class JobSpoolTest : public BarePdevTest {
   }
 
   // A job of `backSides.size()` pages "<P0>", "<P1>" ... behind the head "HEAD", replayed,
-  // then "TAIL"; the bytes that reached the port.
-  std::string RunJob(const std::vector<DWORD>& backSides) {
+  // then "TAIL"; the bytes that reached the port. `banners` (BannerSpooled bits) makes the first
+  // or the last page a banner page.
+  std::string RunJob(const std::vector<DWORD>& backSides, DWORD banners = 0) {
     EXPECT_EQ(SpoolBeginJob(pdev), 1);
     Write("HEAD");
     for (std::size_t i = 0; i < backSides.size(); ++i) {
-      EXPECT_EQ(SpoolMarkPage(pdev, backSides[i]), 1);
+      if (i == 0 && (banners & kLeadingBannerSpooled) != 0) {
+        EXPECT_EQ(SpoolMarkBannerPage(pdev, 0), 1);
+      } else if (i + 1 == backSides.size() && (banners & kTrailingBannerSpooled) != 0) {
+        EXPECT_EQ(SpoolMarkBannerPage(pdev, 1), 1);
+      } else {
+        EXPECT_EQ(SpoolMarkPage(pdev, backSides[i]), 1);
+      }
       Write("<P" + std::to_string(i) + ">");
     }
     EXPECT_EQ(SpoolReplayJob(pdev), 1);
@@ -69,7 +77,10 @@ struct OrderCase {
   std::vector<DWORD> backSides;  // one entry per page
   bool spooled;
   const char* pages;  // what comes between the head and the tail
+  DWORD banners = 0;  // BannerSpooled: the first or the last page is a banner page
 };
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
 class SpoolReplayOrderTest : public JobSpoolTest, public ::testing::WithParamInterface<OrderCase> {};
 
@@ -79,7 +90,7 @@ TEST_P(SpoolReplayOrderTest, PagesComeOutInTheWantedOrder) {
   ASSERT_EQ(SpoolBeginJob(pdev), 1);
   EXPECT_EQ(pdev->jobSpool.spoolFile != nullptr, c.spooled);
   SpoolEndJob(pdev);
-  EXPECT_EQ(RunJob(c.backSides), std::string("HEAD") + c.pages + "TAIL");
+  EXPECT_EQ(RunJob(c.backSides, c.banners), std::string("HEAD") + c.pages + "TAIL");
   EXPECT_TRUE(TempFilesLeft().empty());
 }
 
@@ -108,12 +119,33 @@ INSTANTIATE_TEST_SUITE_P(
                   {{kCollateCopies, 1}, {kCopies, 2}, {kBannerSheet, 1}},
                   {0, 0, 0},
                   true,
-                  "<P0><P1><P2><P1><P2>"},
+                  "<P0><P1><P2><P1><P2>",
+                  kLeadingBannerSpooled},
         OrderCase{"CollatedCopiesWithTrailingBanner",
                   {{kCollateCopies, 1}, {kCopies, 2}, {kBannerSheet, 2}},
                   {0, 0, 0},
                   true,
-                  "<P0><P1><P0><P1><P2>"},
+                  "<P0><P1><P0><P1><P2>",
+                  kTrailingBannerSpooled},
+        // The banner setting alone holds nothing back: every page is the document's.
+        OrderCase{"CollatedCopiesBannerSettingWithoutBannerPage",
+                  {{kCollateCopies, 1}, {kCopies, 2}, {kBannerSheet, 1}},
+                  {0, 0, 0},
+                  true,
+                  "<P0><P1><P2><P0><P1><P2>"},
+        OrderCase{"ReversedBannerSettingWithoutBannerPage",
+                  {{kOutputTray, 15}, {kDuplex, 1}, {kBannerSheet, 2}},
+                  {0, 0, 0},
+                  true,
+                  "<P2><P1><P0>"},
+        OrderCase{"ReversedDuplexCollatedWithTrailingBanner",
+                  {{kOutputTray, 15}, {kDuplex, 2}, {kCollateCopies, 1}, {kCopies, 2}, {kBannerSheet, 1}},
+                  {0, 1, 0, 0},
+                  true,
+                  "<P2><P0><P1><P2><P0><P1><P3>",
+                  kTrailingBannerSpooled},
+        OrderCase{"OnlyABannerPage", {{kOutputTray, 15}, {kBannerSheet, 1}}, {0}, true, "<P0>",
+                  kLeadingBannerSpooled},
         OrderCase{"ReversedCollatedCopies",
                   {{kOutputTray, 15}, {kDuplex, 1}, {kCollateCopies, 1}, {kCopies, 2}},
                   {0, 0, 0},
@@ -123,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{kOutputTray, 15}, {kDuplex, 1}, {kBannerSheet, 2}},
                   {0, 0, 0},
                   true,
-                  "<P0><P2><P1>"},
+                  "<P0><P2><P1>",
+                  kLeadingBannerSpooled},
         OrderCase{"CopiesOnlyWhenCollating", {{kCopies, 3}, {kLayoutMode, 2}}, {0, 0}, true, "<P0><P1>"},
         OrderCase{"DeviceOrdersThePages",
                   {{kOutputTray, 15}, {kCollateCopies, 1}, {kCopies, 2}, {kDeviceOrdersPages, 1}},

@@ -1,189 +1,25 @@
 // Document and page control on a bare device: sheets and sides, the per-sheet colour decision,
-// copies, the job session and the clean-up of a job that ends badly. Every job is read back
-// with the job-stream reader.
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
+// paper, trays and copies, and the job session. Every job is read back with the job-stream
+// reader.
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "device/ddi_functions.h"
-#include "lumo/core/doc_monitor.h"
-#include "lumo/core/model_db.h"
-#include "sink/output_sink.h"
 #include "page/page_control.h"
-#include "device/pdev_access.h"
-#include "render_fixture.h"
-#include "win32/kernel.h"
-#include "win32/registry.h"
-#include "win32/spooler.h"
-#include "win32/testing.h"
-#include "xl_stream_reader.h"
+#include "page_control_fixture.h"
 #include "writer/xl_writer.h"
 
 namespace lumo::render {
 namespace {
 
-namespace fs = std::filesystem;
-using xl::Attr;
-using xl::Op;
-
-// A readable token per operator: comments by their text (a time stamp prefix dropped), pages
-// and sessions by name, EndPage with its copies.
-std::string Token(const xl::Operation& op) {
-  if (op.tag == static_cast<std::uint8_t>(Op::Comment)) {
-    const xl::Attribute* data = op.find(Attr::CommentData);
-    std::string text = data != nullptr ? data->value.text() : "";
-    if (!text.empty() && text[0] == '[') {
-      const auto close = text.find(']');
-      text = close == std::string::npos ? text : text.substr(close + 1);
-      if (text.empty()) text = "stamp";
-    }
-    return "#" + text;
-  }
-  if (op.tag == static_cast<std::uint8_t>(Op::EndPage)) {
-    const xl::Attribute* copies = op.find(Attr::PageCopies);
-    return "EndPage x" + std::to_string(copies != nullptr ? static_cast<int>(copies->value.at(0)) : -1);
-  }
-  return std::string(op.name());
-}
-
-std::vector<std::string> Tokens(const xl::Job& job, const std::vector<std::string>& keep) {
-  std::vector<std::string> out;
-  for (const auto& op : job.operations) {
-    std::string token = Token(op);
-    for (const auto& prefix : keep) {
-      if (token.rfind(prefix, 0) == 0) {
-        out.push_back(token);
-        break;
-      }
-    }
-  }
-  return out;
-}
-
-std::vector<const xl::Operation*> Ops(const xl::Job& job, Op tag) {
-  std::vector<const xl::Operation*> out;
-  for (const auto& op : job.operations) {
-    if (op.tag == static_cast<std::uint8_t>(tag)) out.push_back(&op);
-  }
-  return out;
-}
-
-// A value of an attribute of an operator, or -1 when the operator has no such attribute.
-double AttrOf(const xl::Operation* op, Attr id, std::size_t element = 0) {
-  const xl::Attribute* attribute = op->find(id);
-  return attribute != nullptr ? attribute->value.at(element) : -1.0;
-}
-
-// The bare device of the renderer's unit tests, with the model database open, A4 as output
-// paper and one page per sheet.
-class PageControlTest : public testing::BarePdevTest {
- protected:
-  void SetUp() override {
-    BarePdevTest::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_NO_FATAL_FAILURE(OpenModel());
-    ASSERT_NO_FATAL_FAILURE(UseOutputPaper(9));
-    Set(263, 0);  // one page per sheet
-    Set(478, 0);  // no colour judgment
-    surface.dhpdev = reinterpret_cast<DHPDEV>(pdev);
-  }
-
-  void TearDown() override {
-    LumoSpoolerFailWriteAfter(-1);
-    LumoSpoolerShortWrite(0);
-    if (pdev != nullptr) {
-      SpoolEndJob(pdev);
-      if (pdev->outputPaper.paperNode != nullptr) core::FreeModelDbNode(&pdev->outputPaper.paperNode, -1);
-      if (pdev->bannerPaper.paperNode != nullptr) core::FreeModelDbNode(&pdev->bannerPaper.paperNode, -1);
-      if (pdev->modelMain != nullptr) core::CloseModelDbFiles(pdev->modelMain, pdev->modelLinked);
-    }
-    BarePdevTest::TearDown();
-  }
-
-  static std::u16string DriverDirectory() {
-    WCHAR directory[MAX_PATH] = {};
-    DWORD needed = 0;
-    GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory), sizeof directory, &needed);
-    return directory;
-  }
-
-  void OpenModel() {
-    pdev->modelMain =
-        static_cast<core::ModelDbReader*>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, sizeof(core::ModelDbReader)));
-    pdev->modelLinked =
-        static_cast<core::ModelDbReader*>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, sizeof(core::ModelDbReader)));
-    ASSERT_NE(pdev->modelMain, nullptr);
-    ASSERT_NE(pdev->modelLinked, nullptr);
-    const std::u16string path = DriverDirectory() + u"\\SAMPLE.DDD";
-    ASSERT_EQ(core::OpenModelDbFiles(path.c_str(), pdev->modelMain, pdev->modelLinked), core::kModelDbOk);
-  }
-
-  // The output paper: the model's paper `id` at its minimum size.
-  void UseOutputPaper(WORD id) {
-    if (pdev->outputPaper.paperNode != nullptr) core::FreeModelDbNode(&pdev->outputPaper.paperNode, -1);
-    WORD kind = 0;
-    core::ModelDbNode* node = nullptr;
-    ASSERT_EQ(core::ReadSettingItem(1, pdev->modelMain, pdev->modelLinked, core::kListPapers, &id, &kind, &node),
-              core::kModelDbOk);
-    auto* paper = core::NodeAs<core::PaperNode>(node, core::kNodePaper);
-    ASSERT_NE(paper, nullptr);
-    pdev->outputPaper.paperWidth = MicronsToUnits(paper->sizeMin.first * 100u);
-    pdev->outputPaper.paperLength = MicronsToUnits(paper->sizeMin.second * 100u);
-    pdev->outputPaper.paperNode = node;
-  }
-
-  void StartDoc() { ASSERT_TRUE(DrvStartDoc(&surface, document.data(), 7)); }
-
-  void Page(const std::function<void()>& draw = {}) {
-    ASSERT_TRUE(DrvStartPage(&surface));
-    if (draw) draw();
-    ASSERT_TRUE(DrvSendPage(&surface));
-  }
-
-  // Ends the document and reads the job that reached the port.
-  xl::Job EndJob(FLONG flags = 0) {
-    EXPECT_TRUE(DrvEndDoc(&surface, flags));
-    return Read(Finish());
-  }
-
-  static xl::Job Read(const std::vector<std::uint8_t>& bytes) {
-    xl::ReadResult result = xl::ReadAndCheckJob(bytes);
-    EXPECT_FALSE(result.error.has_value()) << "offset " << result.error->offset << ": " << result.error->reason
-                                           << "\n"
-                                           << xl::FormatJob(result.job);
-    return result.job;
-  }
-
-  xl::Job PrintPages(int pages) {
-    StartDoc();
-    for (int page = 0; page < pages; ++page) Page();
-    return EndJob();
-  }
-
-  // The temporary files of the job spool and the page capture in the temp directory.
-  static int TempFileCount() {
-    WCHAR temp[MAX_PATH] = {};
-    const DWORD length = GetTempPathW(MAX_PATH, temp);
-    EXPECT_GT(length, 0u);
-    char host[4096] = {};
-    const DWORD hostLength = LumoHostPath(temp, host, sizeof host);
-    if (hostLength == 0 || !fs::exists(host)) return 0;
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator(host)) {
-      if (entry.path().filename().string().rfind("~TK", 0) == 0) ++count;
-    }
-    return count;
-  }
-
-  SURFOBJ surface{};
-  std::u16string document = u"Quarterly report";
-};
+using testing::AttrOf;
+using testing::Attr;
+using testing::Op;
+using testing::Ops;
+using testing::PageControlTest;
+using testing::Tokens;
 
 // ---- Sheets and sides ----
 
@@ -407,7 +243,7 @@ TEST_P(MediaTest, BeginPageCarriesTheModelsDeviceCodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Papers, MediaTest,
-                         ::testing::Values(MediaCase{9, 7, 1, 26, 0, 0, 1}, MediaCase{1, 1, 27, 2, 0, 3, 3},
+                         ::testing::Values(MediaCase{9, 7, 1, 2, 0, 0, 1}, MediaCase{1, 1, 27, 0, 0, 3, 3},
                                            // No size code of its own: sent by its size.
                                            MediaCase{20, 4, 1, -1, 104.7, 2, 1},
                                            // A paper with a size range.
@@ -502,10 +338,12 @@ void PrintTo(const CopiesCase& c, std::ostream* os) { *os << "collate " << c.col
 
 class CopiesTest : public PageControlTest, public ::testing::WithParamInterface<CopiesCase> {};
 
+// The job's copies (setting 12) and the device's (changed by SETCOPYCOUNT) differ: the driver
+// repeats the job by the first, the printer repeats each sheet by the second.
 TEST_P(CopiesTest, CollatedCopiesAreRepeatedByTheDriver) {
   Set(334, GetParam().collate);
   Set(12, 3);
-  pdev->copies = 3;
+  pdev->copies = 2;
   const xl::Job job = PrintPages(2);
   const auto ends = Ops(job, Op::EndPage);
   EXPECT_EQ(ends.size(), GetParam().sheets);
@@ -514,7 +352,22 @@ TEST_P(CopiesTest, CollatedCopiesAreRepeatedByTheDriver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Collation, CopiesTest,
-                         ::testing::Values(CopiesCase{0, 2, 3}, CopiesCase{1, 6, 1}));
+                         ::testing::Values(CopiesCase{0, 2, 2}, CopiesCase{1, 6, 1}));
+
+// dmDuplex values other than simplex count sheet sides as duplex does, the way the replay of a
+// reversed job reads the page marks.
+TEST_F(PageControlTest, EveryDuplexValueButSimplexCountsSides) {
+  Set(16, 0);
+  Set(265, 15);  // spooled, so that the pages are marked
+  StartDoc();
+  Page();
+  Page();
+  EXPECT_EQ(pdev->physicalPage, 3);
+  ASSERT_EQ(pdev->jobSpool.markCount, 2u);
+  EXPECT_EQ(pdev->jobSpool.marks[0].second, 0u);
+  EXPECT_EQ(pdev->jobSpool.marks[1].second, 1u);
+  EXPECT_EQ(Ops(EndJob(), Op::BeginPage).size(), 2u);
+}
 
 // ---- Document start ----
 
@@ -573,158 +426,6 @@ TEST_F(PageControlTest, NullSurfaceAndDamagedDeviceAreRefused) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   pdev->signatureEnd = kRenderPdevSignature;
   EXPECT_EQ(pdev->flags, 0u);
-}
-
-TEST_F(PageControlTest, SendPageWithoutAnOpenPageIsRefused) {
-  StartDoc();
-  EXPECT_FALSE(DrvSendPage(&surface));
-  EXPECT_EQ(pdev->pagesStarted, 0);
-  EXPECT_EQ(pdev->spoolBuffer.count, 0u);
-  EXPECT_TRUE(DrvEndDoc(&surface, 0));
-}
-
-// ---- Document end and the monitor job ----
-
-class MonitoredJobTest : public PageControlTest {
- protected:
-  void SetUp() override {
-    PageControlTest::SetUp();
-    if (HasFatalFailure()) return;
-    const fs::path program = root() / "drive_c" / "Program Files" / "Vigil";
-    fs::create_directories(program);
-    std::ofstream(program / "vigil.exe") << "monitor";
-    const fs::path built =
-        fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "lib" / "libVglApi.so";
-    ASSERT_TRUE(fs::exists(built)) << built << " (build the VglApi target)";
-    fs::copy_file(built, program / "libVglApi.so");
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvanne\\Hollowmere\\Client\\Vigil", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const std::string exe = "C:\\Program Files\\Vigil\\vigil.exe", library = "VglApi.dll";
-    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(exe.c_str()),
-                   static_cast<DWORD>(exe.size() + 1));
-    RegSetValueExA(key, "VglApi", 0, REG_SZ, reinterpret_cast<const BYTE*>(library.c_str()),
-                   static_cast<DWORD>(library.size() + 1));
-    RegCloseKey(key);
-  }
-
-  // What the header of a monitored job does: a monitor job for the device (after the header,
-  // which keeps no monitor job when the job asks for none).
-  void AttachMonitorJob() {
-    char id[core::kVigilJobIdSize] = {};
-    HANDLE handle = nullptr;
-    ASSERT_EQ(core::CreateVigilJobId(&handle, id, "IP_10.0.0.5", "Quarterly report", "Main tray", "Render Test",
-                                     "alice"),
-              core::kVigilOk);
-    pdev->monitorJob = handle;
-  }
-
-  std::string Calls() {
-    std::ifstream in(root() / "vigil" / "calls.txt");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  int Count(const std::string& prefix) {
-    std::ifstream in(root() / "vigil" / "calls.txt");
-    int count = 0;
-    for (std::string line; std::getline(in, line);) count += line.rfind(prefix, 0) == 0 ? 1 : 0;
-    return count;
-  }
-};
-
-TEST_F(MonitoredJobTest, APrintedJobRunsItsMonitorJob) {
-  StartDoc();
-  Page();
-  AttachMonitorJob();
-  EndJob();
-  EXPECT_EQ(pdev->monitorJob, nullptr);
-  EXPECT_EQ(Count("exec"), 1) << Calls();
-  EXPECT_EQ(core::GetVigilLoadCount(), 0);
-}
-
-TEST_F(MonitoredJobTest, AbortDocAfterASuccessfulJobStillEndsTheJobAndReleasesTheMonitorJob) {
-  StartDoc();
-  Page();
-  AttachMonitorJob();
-  const xl::Job job = EndJob(ED_ABORTDOC);
-  EXPECT_TRUE(job.closed);
-  ASSERT_FALSE(job.pjlTrailer.empty());
-  EXPECT_EQ(job.pjlTrailer.back(), "@PJL EOJ");
-  EXPECT_EQ(Ops(job, Op::EndSession).size(), 1u);
-  EXPECT_EQ(pdev->monitorJob, nullptr);
-  EXPECT_EQ(Count("exec"), 0);
-  EXPECT_EQ(core::GetVigilLoadCount(), 0);
-}
-
-// A job whose replay fails at the spooler: the end of the document still deletes the spool
-// file, frees the tables and releases the monitor job, and reports the failure.
-TEST_F(MonitoredJobTest, FailedEndOfSessionStillCleansUpAndFails) {
-  Set(265, 15);  // reversed: the whole job waits in the spool file until the end
-  StartDoc();
-  // More than the sink holds, so that the replay must reach the spooler before the session ends.
-  const std::string text(5000, 'x');
-  Page([&] { ASSERT_EQ(XlComment(pdev, text.c_str()), 0); });
-  AttachMonitorJob();
-  Page();
-  ASSERT_NE(pdev->jobSpool.spoolFile, nullptr);
-  EXPECT_EQ(TempFileCount(), 1);
-  LumoSpoolerFailWriteAfter(0);
-  EXPECT_FALSE(DrvEndDoc(&surface, 0));
-  EXPECT_TRUE(PdevWriteFailed(pdev));
-  EXPECT_EQ(pdev->jobSpool.spoolFile, nullptr);
-  EXPECT_EQ(pdev->jobSpool.marks, nullptr);
-  EXPECT_EQ(pdev->segments.segmentFile, nullptr);
-  EXPECT_EQ(pdev->colorTables.tables, nullptr);
-  EXPECT_EQ(TempFileCount(), 0);
-  EXPECT_EQ(pdev->monitorJob, nullptr);
-  EXPECT_EQ(Count("exec"), 0);
-  EXPECT_EQ(core::GetVigilLoadCount(), 0);
-  EXPECT_EQ(pdev->flags & (kStartDocSeen | kSessionOpen | kResetCarried), 0u);
-}
-
-// A sheet still held in the capture file when the write fails: that file goes too.
-TEST_F(MonitoredJobTest, FailedLastSheetStillDeletesTheCaptureFile) {
-  Set(478, 1);
-  Set(275, 2);
-  Set(263, 1);
-  StartDoc();
-  Page();
-  AttachMonitorJob();
-  ASSERT_NE(pdev->segments.segmentFile, nullptr);
-  MarkPdevWriteFailed(pdev);
-  EXPECT_FALSE(DrvEndDoc(&surface, 0));
-  EXPECT_EQ(pdev->segments.segmentFile, nullptr);
-  EXPECT_EQ(TempFileCount(), 0);
-  EXPECT_EQ(pdev->monitorJob, nullptr);
-  EXPECT_EQ(Count("exec"), 0);
-  EXPECT_EQ(core::GetVigilLoadCount(), 0);
-}
-
-// The sticky write error: whatever step it came from, the job is not reported as printed.
-TEST_F(MonitoredJobTest, WriteErrorBeforeTheSessionStillFailsEndDoc) {
-  StartDoc();
-  AttachMonitorJob();
-  MarkPdevWriteFailed(pdev);
-  EXPECT_FALSE(DrvStartPage(&surface));
-  EXPECT_FALSE(DrvEndDoc(&surface, 0));
-  EXPECT_EQ(pdev->monitorJob, nullptr);
-  EXPECT_EQ(Count("exec"), 0);
-  EXPECT_EQ(core::GetVigilLoadCount(), 0);
-}
-
-TEST_F(PageControlTest, AShortWriteDuringThePagesFailsEndDoc) {
-  StartDoc();
-  Page();
-  LumoSpoolerShortWrite(10);
-  // More than the buffer holds, so that it reaches the spooler before the end.
-  std::vector<BYTE> block(6000, 0x20);
-  ASSERT_TRUE(DrvStartPage(&surface));
-  EXPECT_EQ(XlPutRaw(pdev, block.data(), static_cast<DWORD>(block.size())), -1);
-  EXPECT_FALSE(DrvSendPage(&surface));
-  LumoSpoolerShortWrite(0);
-  EXPECT_FALSE(DrvEndDoc(&surface, 0));
-  EXPECT_EQ(pdev->flags & (kStartDocSeen | kSessionOpen), 0u);
 }
 
 }  // namespace

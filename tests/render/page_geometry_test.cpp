@@ -1,5 +1,7 @@
 // Page geometry of a device: document and output paper, the custom output size check, the
 // landscape turn, the extended print area, and the paper lookups over the sample model.
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -134,16 +136,37 @@ TEST_P(DocumentPaperFieldsTest, FieldsChooseThePaper) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DocumentPaperFieldsTest,
     ::testing::Values(
-        // A size of no model paper: the custom paper's 5 mm margins, no name.
-        FieldsCase{"custom size", DM_PAPERWIDTH | DM_PAPERLENGTH, 0, 3040, 4000, u"", 3040, 4000, 50},
-        // Wider than 12 inches: 5 mm side margins whatever the model says.
-        FieldsCase{"wide size", DM_PAPERWIDTH | DM_PAPERLENGTH, 0, 3100, 4000, u"", 3100, 4000, 50},
+        // A size of no model paper: the custom paper's 4 mm margins, no name.
+        FieldsCase{"custom size", DM_PAPERWIDTH | DM_PAPERLENGTH, 0, 3040, 4000, u"", 3040, 4000, 40},
+        // Wider than 12 inches, still the custom paper's margins: the 5 mm of wide papers are
+        // for papers of the model and forms.
+        FieldsCase{"wide size", DM_PAPERWIDTH | DM_PAPERLENGTH, 0, 3100, 4000, u"", 3100, 4000, 40},
         // Within a millimetre of A5: the model's A5, its own size and margins.
         FieldsCase{"near A5", DM_PAPERWIDTH | DM_PAPERLENGTH, 0, 1485, 2095, u"A5", 1480, 2100, 42},
         FieldsCase{"paper code", DM_PAPERSIZE, DMPAPER_A4, 0, 0, u"A4", 2100, 2970, 42},
         // A3 is 297 mm wide: below 12 inches, the model's margins.
         FieldsCase{"A3 code", DM_PAPERSIZE, DMPAPER_A3, 0, 0, u"A3", 2970, 4200, 42},
         FieldsCase{"no paper field", 0, 0, 0, 0, u"Letter", 2159, 2794, 42}));
+
+// A form wider than 12 inches that the model has no paper of: the custom paper's top and bottom
+// margins, and the 5 mm side margins of wide papers.
+TEST_F(PageGeometryTest, WideFormOfNoModelPaperTakesFiveMillimetreSides) {
+  RenderPdev* pdev = Enable();
+  ASSERT_NE(pdev, nullptr);
+  DEVMODEW* dm = pdev->Devmode();
+  dm->dmFields = DM_FORMNAME;
+  const std::u16string form = u"A3 Extra";  // 322 x 445 mm
+  std::fill(std::begin(dm->dmFormName), std::end(dm->dmFormName), WCHAR{0});
+  std::copy(form.begin(), form.end(), dm->dmFormName);
+  ASSERT_TRUE(ComputePageGeometry(pdev));
+  const PaperRecord& paper = pdev->documentPaper;
+  EXPECT_EQ(std::u16string(paper.name), form);
+  EXPECT_EQ(paper.paperWidth, Tenths(3220));
+  EXPECT_EQ(paper.imageableLeft, Tenths(50));
+  EXPECT_EQ(paper.imageableRight, Tenths(3220) - Tenths(50));
+  EXPECT_EQ(paper.imageableBottom, Tenths(40));
+  EXPECT_EQ(paper.imageableTop, Tenths(4450) - Tenths(40));
+}
 
 TEST_F(PageGeometryTest, LandscapeLetterExchangesWidthAndLength) {
   DEVMODEW portrait = PublicDevmode(DM_PAPERSIZE | DM_ORIENTATION);

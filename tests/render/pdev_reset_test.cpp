@@ -141,6 +141,27 @@ TEST_F(PdevResetTest, CarriesTheJobToTheNewDevice) {
   EXPECT_EQ(GetFileAttributesW(spoolName.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// The new device's own output and banner paper nodes give way to the old device's: the reset
+// frees them, so that once both devices are gone no block of either is left.
+TEST_F(PdevResetTest, FreesTheNewDevicesOwnPaperNodes) {
+  Disable(Enable());  // whatever a first device leaves for the process is not counted
+  const LONG before = LumoLiveGlobalBlocks();
+  RenderPdev* old = JobDevice();
+  DEVMODEW a4 = PublicDevmode(DM_PAPERSIZE);
+  a4.dmPaperSize = DMPAPER_A4;
+  RenderPdev* fresh = Enable(&a4);
+  ASSERT_NE(old, nullptr);
+  ASSERT_NE(fresh, nullptr);
+  GiveBannerPaper(fresh, u"A5");
+  ASSERT_EQ(SetPdevSettingWord(old, 263, 2), 0) << "N-up: the output paper passes over";
+  ASSERT_NE(fresh->outputPaper.paperNode, nullptr);
+  ASSERT_NE(fresh->bannerPaper.paperNode, nullptr);
+  ASSERT_TRUE(DrvResetPDEV(D(old), D(fresh)));
+  Disable(old);
+  Disable(fresh);
+  EXPECT_EQ(LumoLiveGlobalBlocks(), before);
+}
+
 TEST_F(PdevResetTest, SamePaperAndSourceKeepsTheNewOutputPaper) {
   RenderPdev* old = JobDevice();
   RenderPdev* fresh = Enable();

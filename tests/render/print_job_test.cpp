@@ -1,8 +1,7 @@
 // Whole jobs through the engine host: the sample printer with the real driver, driven by the
 // printer device context calls an application makes, each job read back with the job-stream
 // reader.
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -10,156 +9,23 @@
 
 #include <gtest/gtest.h>
 
-#include "lumo/core/devmode.h"
-#include "lumo/core/settings.h"
-#include "platform_fixture.h"
+#include "lumo/core/model_db.h"
+#include "lumo/core/spooler_data.h"
+#include "print_job_fixture.h"
 #include "sample_printer.h"
 #include "win32/gdi.h"
 #include "win32/kernel.h"
 #include "win32/spooler.h"
 #include "win32/testing.h"
-#include "xl_stream_reader.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using lumo::testing::AttributeOfEach;
+using lumo::testing::Ops;
+using lumo::testing::PrintJobTest;
+using lumo::testing::SettingValue;
 using lumo::xl::Attr;
 using lumo::xl::Op;
-
-constexpr char16_t kPort[] = u"C:\\out\\job.pxl";
-
-// A setting of a job's DEVMODE by id.
-struct SettingValue {
-  WORD id;
-  DWORD value;
-};
-
-class PrintJobTest : public lumo::testing::PlatformTest {
- protected:
-  void SetUp() override {
-    PlatformTest::SetUp();
-    lumo::print::SamplePrinterSetup setup;
-    setup.port = kPort;
-    std::string error;
-    ASSERT_TRUE(lumo::print::InstallSamplePrinter(setup, &error)) << error;
-    ASSERT_NO_FATAL_FAILURE(LoadDefaultDevmode());
-    // One page per sheet unless a test asks for more.
-    Set(263, 0);
-  }
-
-  void TearDown() override {
-    LumoSpoolerFailWriteAfter(-1);
-    PlatformTest::TearDown();
-  }
-
-  void LoadDefaultDevmode() {
-    std::u16string name = lumo::print::kSamplePrinterName;
-    HANDLE printer = nullptr;
-    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed);
-    ASSERT_TRUE(GetPrinterW(printer, 2, buffer.data(), needed, &needed));
-    ClosePrinter(printer);
-    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
-    ASSERT_NE(info->pDevMode, nullptr);
-    const std::size_t size = info->pDevMode->dmSize + info->pDevMode->dmDriverExtra;
-    ASSERT_EQ(size, lumo::core::kDriverDevmodeSize);
-    devmode.assign(reinterpret_cast<const BYTE*>(info->pDevMode), reinterpret_cast<const BYTE*>(info->pDevMode) + size);
-  }
-
-  DEVMODEW* Devmode() { return reinterpret_cast<DEVMODEW*>(devmode.data()); }
-
-  void Set(WORD id, DWORD value) {
-    WORD type = 0;
-    LONG size = 0;
-    ULONG_PTR current = 0;
-    ASSERT_EQ(lumo::core::GetSetting(id, Devmode(), nullptr, &type, &size, &current), 0) << id;
-    ASSERT_EQ(lumo::core::SetSetting(id, Devmode(), nullptr, type, size, &value), 0) << id;
-  }
-
-  void SetAll(const std::vector<SettingValue>& values) {
-    for (const auto& v : values) Set(v.id, v.value);
-  }
-
-  HDC CreateDc() { return CreateDCW(u"WINSPOOL", lumo::print::kSamplePrinterName, nullptr, Devmode()); }
-
-  static int StartDocument(HDC dc, const char16_t* name = u"Job test") {
-    DOCINFOW info{sizeof(DOCINFOW), name, nullptr, nullptr, 0};
-    return StartDocW(dc, &info);
-  }
-
-  // Prints blank pages; true when every call succeeded.
-  bool PrintBlankPages(int pages) {
-    HDC dc = CreateDc();
-    if (dc == nullptr) return false;
-    bool ok = StartDocument(dc) > 0;
-    for (int page = 0; ok && page < pages; ++page) ok = StartPage(dc) > 0 && EndPage(dc) > 0;
-    ok = EndDoc(dc) > 0 && ok;
-    DeleteDC(dc);
-    return ok;
-  }
-
-  fs::path Host(const std::u16string& windowsPath) {
-    char host[4096] = {};
-    const DWORD length = LumoHostPath(windowsPath.c_str(), host, sizeof host);
-    EXPECT_GT(length, 0u);
-    return fs::path(std::string(host, length < sizeof host ? length : 0));
-  }
-
-  std::vector<std::uint8_t> PortBytes() {
-    std::ifstream in(Host(kPort), std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  lumo::xl::Job ReadPort() {
-    const std::vector<std::uint8_t> bytes = PortBytes();
-    lumo::xl::ReadResult result = lumo::xl::ReadAndCheckJob(bytes);
-    EXPECT_FALSE(result.error.has_value()) << "offset " << result.error->offset << ": " << result.error->reason
-                                           << "\n"
-                                           << lumo::xl::FormatJob(result.job);
-    return result.job;
-  }
-
-  // The temporary files of the driver's job spool and page capture.
-  int TempFileCount() {
-    int count = 0;
-    for (const std::u16string& directory : {TempDirectory(), std::u16string(u"C:\\WINDOWS")}) {
-      const fs::path host = Host(directory);
-      if (!fs::exists(host)) continue;
-      for (const auto& entry : fs::directory_iterator(host)) {
-        if (entry.path().filename().string().rfind("~TK", 0) == 0) ++count;
-      }
-    }
-    return count;
-  }
-
-  static std::u16string TempDirectory() {
-    WCHAR temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    return temp;
-  }
-
-  std::vector<BYTE> devmode;
-};
-
-std::vector<const lumo::xl::Operation*> Ops(const lumo::xl::Job& job, Op tag) {
-  std::vector<const lumo::xl::Operation*> out;
-  for (const auto& op : job.operations) {
-    if (op.tag == static_cast<std::uint8_t>(tag)) out.push_back(&op);
-  }
-  return out;
-}
-
-// One attribute of every operator of a kind, -1 where it is missing.
-std::vector<int> AttributeOfEach(const lumo::xl::Job& job, Op tag, Attr id) {
-  std::vector<int> out;
-  for (const auto* op : Ops(job, tag)) {
-    const lumo::xl::Attribute* attribute = op->find(id);
-    out.push_back(attribute != nullptr ? static_cast<int>(attribute->value.at(0)) : -1);
-  }
-  return out;
-}
 
 bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
   for (const auto& l : lines) {
@@ -179,7 +45,7 @@ TEST_F(PrintJobTest, BlankPagesMakeACompleteJob) {
   EXPECT_EQ(Ops(job, Op::OpenDataSource).size(), 1u);
   EXPECT_EQ(Ops(job, Op::BeginPage).size(), 3u);
   EXPECT_EQ(AttributeOfEach(job, Op::EndPage, Attr::PageCopies), (std::vector<int>{1, 1, 1}));
-  EXPECT_EQ(AttributeOfEach(job, Op::BeginPage, Attr::MediaSize), (std::vector<int>{26, 26, 26}));  // A4
+  EXPECT_EQ(AttributeOfEach(job, Op::BeginPage, Attr::MediaSize), (std::vector<int>{2, 2, 2}));  // A4
   EXPECT_EQ(Ops(job, Op::EndSession).size(), 1u);
   EXPECT_TRUE(job.closed);
   ASSERT_FALSE(job.pjlTrailer.empty());
@@ -212,20 +78,7 @@ class PageOrderTest : public PrintJobTest, public ::testing::WithParamInterface<
 TEST_P(PageOrderTest, PagesComeInTheOrderTheDriverWrites) {
   const OrderCase& c = GetParam();
   SetAll(c.settings);
-  Set(13, static_cast<DWORD>(c.sources[0]));
-  HDC dc = CreateDc();
-  ASSERT_NE(dc, nullptr) << GetLastError();
-  ASSERT_GT(StartDocument(dc), 0);
-  for (std::size_t page = 0; page < c.sources.size(); ++page) {
-    if (page > 0) {
-      Set(13, static_cast<DWORD>(c.sources[page]));
-      ASSERT_EQ(ResetDCW(dc, Devmode()), dc) << GetLastError();
-    }
-    ASSERT_GT(StartPage(dc), 0);
-    ASSERT_GT(EndPage(dc), 0);
-  }
-  ASSERT_GT(EndDoc(dc), 0);
-  DeleteDC(dc);
+  ASSERT_TRUE(PrintPagesFromSources(c.sources)) << GetLastError();
   const lumo::xl::Job job = ReadPort();
   EXPECT_EQ(AttributeOfEach(job, Op::BeginPage, Attr::MediaSource), c.mediaSources);
   EXPECT_EQ(AttributeOfEach(job, Op::EndPage, Attr::PageCopies), c.pageCopies);
@@ -243,7 +96,20 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"Copies", {{12, 2}, {18, 0}, {334, 0}}, {1, 2}, {3, 4}, {2, 2}},
                       OrderCase{"CollatedCopies", {{12, 2}, {18, 1}, {334, 1}}, {1, 2}, {3, 4, 3, 4}, {1, 1, 1, 1}},
                       OrderCase{"ReversedCollatedCopies", {{12, 2}, {18, 1}, {334, 1}, {265, 15}}, {1, 2, 4},
-                                {2, 4, 3, 2, 4, 3}, {1, 1, 1, 1, 1, 1}}),
+                                {2, 4, 3, 2, 4, 3}, {1, 1, 1, 1, 1, 1}},
+                      // A banner sheet (setting 414) is printed once around the copies. No banner
+                      // page is written yet, so every page of the document prints, in order, in
+                      // every copy.
+                      OrderCase{"LeadingBannerCollatedCopies", {{414, 1}, {12, 2}, {18, 1}, {334, 1}}, {1, 2, 4},
+                                {3, 4, 2, 3, 4, 2}, {1, 1, 1, 1, 1, 1}},
+                      OrderCase{"TrailingBannerCollatedCopies", {{414, 2}, {12, 2}, {18, 1}, {334, 1}}, {1, 2, 4},
+                                {3, 4, 2, 3, 4, 2}, {1, 1, 1, 1, 1, 1}},
+                      OrderCase{"LeadingBannerReversed", {{414, 1}, {265, 15}}, {1, 2, 4}, {2, 4, 3}, {1, 1, 1}},
+                      OrderCase{"TrailingBannerReversed", {{414, 2}, {265, 15}}, {1, 2, 4}, {2, 4, 3}, {1, 1, 1}},
+                      OrderCase{"BannerReversedCollatedCopies", {{414, 2}, {12, 2}, {18, 1}, {334, 1}, {265, 15}},
+                                {1, 2, 4}, {2, 4, 3, 2, 4, 3}, {1, 1, 1, 1, 1, 1}},
+                      OrderCase{"BannerUncollatedCopies", {{414, 1}, {12, 2}, {18, 0}, {334, 0}}, {1, 2}, {3, 4},
+                                {2, 2}}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
 
 struct DuplexCase {
@@ -301,6 +167,96 @@ INSTANTIATE_TEST_SUITE_P(
                       CoverCase{"DuplexCaptured", {{16, 2}, {275, 2}, {478, 1}}, {4, 4, 3}},
                       CoverCase{"TwoUp", {{263, 1}, {275, 2}}, {4, 3}}),
     [](const ::testing::TestParamInfo<CoverCase>& info) { return info.param.name; });
+
+// The front cover from the cover tray the model gives by default (setting 409 left alone).
+TEST_F(PrintJobTest, FrontCoverTakesTheModelsDefaultCoverTray) {
+  Set(408, 1);
+  Set(13, 1);
+  ASSERT_TRUE(PrintBlankPages(2)) << GetLastError();
+  // Tray 2 (device code 4) for the cover, tray 1 (3) after it.
+  EXPECT_EQ(AttributeOfEach(ReadPort(), Op::BeginPage, Attr::MediaSource), (std::vector<int>{4, 3}));
+}
+
+// Every paper of the sample model prints with a MediaSize of the enumeration (the reader's check
+// rejects any other) or, when the printer has no code for it, with its size.
+struct PaperCase {
+  const char* name;
+  WORD paper;       // dmPaperSize
+  int mediaSize;    // -1: CustomMediaSize
+  double width;     // millimetres, for a custom size
+};
+
+void PrintTo(const PaperCase& c, std::ostream* os) { *os << c.name; }
+
+class PaperMediaSizeTest : public PrintJobTest, public ::testing::WithParamInterface<PaperCase> {};
+
+TEST_P(PaperMediaSizeTest, PrintsAValidMediaSize) {
+  Set(8, GetParam().paper);
+  ASSERT_TRUE(PrintBlankPages(1)) << GetLastError();
+  const lumo::xl::Job job = ReadPort();
+  const auto pages = Ops(job, Op::BeginPage);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(AttributeOfEach(job, Op::BeginPage, Attr::MediaSize), (std::vector<int>{GetParam().mediaSize}));
+  const lumo::xl::Attribute* custom = pages[0]->find(Attr::CustomMediaSize);
+  if (GetParam().mediaSize < 0) {
+    ASSERT_NE(custom, nullptr);
+    EXPECT_NEAR(custom->value.at(0), GetParam().width, 0.01);
+    EXPECT_EQ(AttributeOfEach(job, Op::BeginPage, Attr::CustomMediaSizeUnits), (std::vector<int>{1}));
+  } else {
+    EXPECT_EQ(custom, nullptr);
+  }
+}
+
+const PaperCase kPapers[] = {
+    {"Letter", 1, 0, 0},
+    {"Legal", 5, 1, 0},
+    {"Executive", 7, 3, 0},
+    {"A3", 8, 5, 0},
+    {"A4", 9, 2, 0},
+    {"A5", 11, 16, 0},
+    {"JisB5", 13, 11, 0},
+    // No code of the printer's: sent by its size.
+    {"Envelope10", 20, -1, 104.7},
+    // The custom papers have no spooler form until the user defines their sizes: a job that
+    // names one by its code alone prints on the default paper (Letter).
+    {"Custom1", 262, 0, 0},
+    {"Custom2", 263, 0, 0},
+    {"Custom3", 264, 0, 0},
+    {"Custom4", 265, 0, 0},
+    {"Custom5", 266, 0, 0},
+    {"UserDefined", 267, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Papers, PaperMediaSizeTest, ::testing::ValuesIn(kPapers),
+                         [](const ::testing::TestParamInfo<PaperCase>& info) { return info.param.name; });
+
+// The table above holds every paper of the model, so that a paper added to the model is printed
+// by it too.
+TEST_F(PrintJobTest, PaperTableCoversEveryPaperOfTheModel) {
+  std::u16string name = lumo::print::kSamplePrinterName;
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+  lumo::core::ModelDatabase* database = lumo::core::OpenModelDatabase(printer);
+  ClosePrinter(printer);
+  ASSERT_NE(database, nullptr);
+  std::vector<WORD> papers;
+  for (WORD position = 1;; ++position) {
+    lumo::core::ModelDbNode* node = nullptr;
+    if (lumo::core::ReadModelDbNodeByIndex(1, &database->main, &database->linked, lumo::core::kNodePaper, position,
+                                           &node) != lumo::core::kModelDbOk) {
+      break;
+    }
+    papers.push_back(node->id);
+    lumo::core::FreeModelDbNode(&node, -1);
+  }
+  lumo::core::CloseAllocatedModelDatabase(database);
+  ASSERT_FALSE(papers.empty());
+  for (WORD paper : papers) {
+    const auto listed = [&](const PaperCase& c) { return c.paper == paper; };
+    EXPECT_TRUE(std::any_of(std::begin(kPapers), std::end(kPapers), listed))
+        << "paper " << paper << " of the model is not printed by the table";
+  }
+}
 
 TEST_F(PrintJobTest, ResetDcInTheMiddleOfAJobContinuesIt) {
   HDC dc = CreateDc();

@@ -1,9 +1,6 @@
 #include "render_fixture.h"
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -12,43 +9,14 @@
 #include "lumo/core/settings.h"
 #include "lumo/core/spooler_data.h"
 #include "sink/output_sink.h"
-#include "sample_printer.h"
 #include "win32/kernel.h"
 #include "win32/spooler.h"
 #include "win32/testing.h"
 
 namespace lumo::render::testing {
-namespace {
-
-std::filesystem::path HostPath(const std::u16string& windowsPath) {
-  char host[4096] = {};
-  const DWORD length = LumoHostPath(windowsPath.c_str(), host, sizeof host);
-  EXPECT_GT(length, 0u);
-  return std::filesystem::path(std::string(host, length < sizeof host ? length : 0));
-}
-
-std::vector<std::uint8_t> ReadHost(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
-
-void WriteRootFile(const std::u16string& windowsPath, const std::vector<std::uint8_t>& bytes) {
-  const auto path = HostPath(windowsPath);
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::uint8_t> ReadRootFile(const std::u16string& windowsPath) { return ReadHost(HostPath(windowsPath)); }
 
 void InstallRenderTestPrinter(const std::u16string& printerName) {
-  print::SamplePrinterSetup setup;
-  setup.printerName = printerName;
-  setup.port = kRenderTestPort;
-  std::string error;
-  ASSERT_TRUE(print::InstallSamplePrinter(setup, &error)) << error;
+  lumo::testing::InstallSamplePrinterOn(printerName, kRenderTestPort);
 }
 
 void BarePdevTest::SetUp() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform_fixture.h"
+#include "print_job_fixture.h"
 #include "device/render_pdev.h"
 
 namespace lumo::render::testing {
@@ -20,9 +21,8 @@ inline constexpr char16_t kRenderTestPort[] = u"C:\\out\\job.pxl";
 // the file port kRenderTestPort.
 void InstallRenderTestPrinter(const std::u16string& printerName = kRenderTestPrinter);
 
-// Writes a file into the machine root / reads a host file.
-void WriteRootFile(const std::u16string& windowsPath, const std::vector<std::uint8_t>& bytes);
-std::vector<std::uint8_t> ReadRootFile(const std::u16string& windowsPath);
+using lumo::testing::ReadRootFile;
+using lumo::testing::WriteRootFile;
 
 class BarePdevTest : public lumo::testing::PlatformTest {
  protected:

@@ -346,9 +346,12 @@ TEST_F(XlWriterTest, ABezierPathAwayFromTheOriginMovesTheFrame) {
   EXPECT_EQ(r.pointTypes, std::vector<int>{kXlPointSByte});
 }
 
-TEST_F(XlWriterTest, ABezierPathOfAPartialSegmentIsRefused) {
+// -1 is a lost write: the job fails, and every later writer with it.
+TEST_F(XlWriterTest, ABezierPathOfAPartialSegmentFailsTheJob) {
   const Points points = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
   EXPECT_EQ(XlBezierPath(pdev, 4, points.data()), -1);
+  EXPECT_TRUE(PdevWriteFailed(pdev));
+  EXPECT_EQ(XlNewPath(pdev), -1);
   EXPECT_TRUE(Finish().empty());
 }
 

@@ -1,5 +1,6 @@
 #include "xl_stream_reader.h"
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -114,6 +115,126 @@ INSTANTIATE_TEST_SUITE_P(
                   "no image open"},
         Malformed{"page inside page", kPageOpen, "no open page"},
         Malformed{"stray data", {0xFB, 0x00}, "without an operator"}));
+
+// Every enumerated attribute with a value its enumeration lacks (or a value of another type): the
+// checker names the operator, the attribute and the value, and the offset of the value.
+struct OutOfEnumeration {
+  const char* what;
+  Bytes body;  // starts with the bad value
+  const char* reason;
+};
+
+class XlStreamEnumeration : public ::testing::TestWithParam<OutOfEnumeration> {};
+
+TEST_P(XlStreamEnumeration, RejectsTheValueWhereItStands) {
+  const auto& c = GetParam();
+  auto result = lumo::xl::ReadAndCheckJob(Job(c.body));
+  ASSERT_TRUE(result.error) << c.what;
+  EXPECT_EQ(result.error->reason, c.reason) << c.what;
+  EXPECT_EQ(result.error->offset, kHeader.size() + kSessionOpen.size() + kPageOpen.size()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XlStreamEnumeration,
+    ::testing::Values(
+        OutOfEnumeration{"ColorSpace", {0xC0, 0x03, 0xF8, 0x03, 0x6A},
+                         "SetColorSpace: ColorSpace=3 is outside its enumeration (1-2, 6)"},
+        OutOfEnumeration{"ColorSpace zero", {0xC0, 0x00, 0xF8, 0x03, 0x6A},
+                         "SetColorSpace: ColorSpace=0 is outside its enumeration (1-2, 6)"},
+        OutOfEnumeration{"MediaSize", {0xC0, 0x13, 0xF8, 0x25, 0xC0, 0x00, 0xF8, 0x28, 0x43},
+                         "BeginPage: MediaSize=19 is outside its enumeration (0-18)"},
+        OutOfEnumeration{"MediaSize of a PCL 5 page code", {0xC0, 0x1A, 0xF8, 0x25, 0xC0, 0x00, 0xF8, 0x28, 0x43},
+                         "BeginPage: MediaSize=26 is outside its enumeration (0-18)"},
+        OutOfEnumeration{"MediaSource", {0xC1, 0x00, 0x01, 0xF8, 0x26, 0x43},
+                         "BeginPage: MediaSource is a uint16, expected a ubyte of its enumeration"},
+        OutOfEnumeration{"MediaDestination", {0xC1, 0x2C, 0x01, 0xF8, 0x24, 0x43},
+                         "BeginPage: MediaDestination is a uint16, expected a ubyte of its enumeration"},
+        OutOfEnumeration{"Orientation", {0xC0, 0x04, 0xF8, 0x28, 0x43},
+                         "BeginPage: Orientation=4 is outside its enumeration (0-3)"},
+        OutOfEnumeration{"Orientation as a real", {0xC5, 0x00, 0x00, 0x80, 0x3F, 0xF8, 0x28, 0x43},
+                         "BeginPage: Orientation is a real32, expected a ubyte of its enumeration"},
+        OutOfEnumeration{"SimplexPageMode", {0xC0, 0x01, 0xF8, 0x34, 0x43},
+                         "BeginPage: SimplexPageMode=1 is outside its enumeration (0)"},
+        OutOfEnumeration{"DuplexPageMode", {0xC0, 0x02, 0xF8, 0x35, 0x43},
+                         "BeginPage: DuplexPageMode=2 is outside its enumeration (0-1)"},
+        OutOfEnumeration{"DuplexPageSide", {0xC0, 0x02, 0xF8, 0x36, 0x43},
+                         "BeginPage: DuplexPageSide=2 is outside its enumeration (0-1)"},
+        OutOfEnumeration{"CustomMediaSizeUnits", {0xC0, 0x03, 0xF8, 0x30, 0x43},
+                         "BeginPage: CustomMediaSizeUnits=3 is outside its enumeration (0-2)"},
+        OutOfEnumeration{"Measure", {0xC0, 0x03, 0xF8, 0x86, 0x41},
+                         "BeginSession: Measure=3 is outside its enumeration (0-2)"},
+        OutOfEnumeration{"ErrorReport", {0xC0, 0x07, 0xF8, 0x8F, 0x41},
+                         "BeginSession: ErrorReport=7 is outside its enumeration (0-6)"},
+        OutOfEnumeration{"DataOrg", {0xC0, 0x02, 0xF8, 0x82, 0x48},
+                         "OpenDataSource: DataOrg=2 is outside its enumeration (0-1)"},
+        OutOfEnumeration{"SourceType", {0xC0, 0x01, 0xF8, 0x88, 0x48},
+                         "OpenDataSource: SourceType=1 is outside its enumeration (0)"},
+        OutOfEnumeration{"TxMode", {0xC0, 0x02, 0xF8, 0x2D, 0x78},
+                         "SetPaintTxMode: TxMode=2 is outside its enumeration (0-1)"},
+        OutOfEnumeration{"FillMode", {0xC0, 0x02, 0xF8, 0x46, 0x6E},
+                         "SetFillMode: FillMode=2 is outside its enumeration (0-1)"},
+        OutOfEnumeration{"ClipMode", {0xC0, 0x02, 0xF8, 0x54, 0x7F},
+                         "SetClipMode: ClipMode=2 is outside its enumeration (0-1)"},
+        OutOfEnumeration{"ClipRegion", {0xC0, 0x02, 0xF8, 0x53, 0x62},
+                         "SetClipReplace: ClipRegion=2 is outside its enumeration (0-1)"},
+        OutOfEnumeration{"LineCapStyle", {0xC0, 0x04, 0xF8, 0x47, 0x71},
+                         "SetLineCap: LineCapStyle=4 is outside its enumeration (0-3)"},
+        OutOfEnumeration{"LineJoinStyle", {0xC0, 0x04, 0xF8, 0x48, 0x72},
+                         "SetLineJoin: LineJoinStyle=4 is outside its enumeration (0-3)"},
+        OutOfEnumeration{"PointType", {0xC0, 0x04, 0xF8, 0x50, 0xC1, 0x00, 0x00, 0xF8, 0x45, 0x9B},
+                         "LinePath: PointType=4 is outside its enumeration (0-3)"},
+        OutOfEnumeration{"ColorMapping", {0xC0, 0x02, 0xF8, 0x64, 0xB0},
+                         "BeginImage: ColorMapping=2 is outside its enumeration (0-1)"},
+        OutOfEnumeration{"ColorDepth", {0xC0, 0x03, 0xF8, 0x62, 0xB0},
+                         "BeginImage: ColorDepth=3 is outside its enumeration (0-2)"},
+        OutOfEnumeration{"CompressMode", {0xC0, 0x04, 0xF8, 0x65, 0xB1, 0xFB, 0x00},
+                         "ReadImage: CompressMode=4 is outside its enumeration (0-3, 99)"},
+        OutOfEnumeration{"PatternPersistence", {0xC0, 0x03, 0xF8, 0x68, 0xB3},
+                         "BeginRastPattern: PatternPersistence=3 is outside its enumeration (0-2)"},
+        OutOfEnumeration{"WritingMode", {0xC0, 0x02, 0xF8, 0xAD, 0x56},
+                         "SetCharAttributes: WritingMode=2 is outside its enumeration (0-1)"},
+        OutOfEnumeration{"CharSubModeArray", {0xC8, 0xC0, 0x02, 0x00, 0x02, 0xF8, 0xAC, 0x81},
+                         "SetCharSubMode: CharSubModeArray=2 is outside its enumeration (0-1)"},
+        OutOfEnumeration{"CharSubModeArray as a ubyte", {0xC0, 0x00, 0xF8, 0xAC, 0x81},
+                         "SetCharSubMode: CharSubModeArray is a ubyte, expected a ubyte_array of its enumeration"}),
+    [](const ::testing::TestParamInfo<OutOfEnumeration>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p != 0; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      }
+      return name;
+    });
+
+// The edges of the enumerations, and the values outside a run that belong to them.
+TEST(XlStreamReader, AcceptsEveryEdgeOfTheEnumerations) {
+  const Bytes body = {
+      0xC0, 0x06, 0xF8, 0x03, 0x6A,                    // ColorSpace sRGB
+      0xC0, 0x01, 0xF8, 0x03, 0x6A,                    // ColorSpace gray
+      0xC0, 0x03, 0xF8, 0x47, 0x71,                    // LineCapStyle triangle
+      0xC0, 0x03, 0xF8, 0x48, 0x72,                    // LineJoinStyle none
+      0xC0, 0x01, 0xF8, 0x2D, 0x7C,                    // TxMode transparent
+      0xC8, 0xC0, 0x02, 0x00, 0x01, 0xF8, 0xAC, 0x81,  // CharSubModeArray [0 1]
+  };
+  auto result = lumo::xl::ReadAndCheckJob(Job(body));
+  ASSERT_FALSE(result.error) << result.error->offset << ": " << result.error->reason;
+
+  // The largest MediaSize, an external tray and bin, the printer's planar YCbCr mode.
+  Bytes page = Cat({kHeader, kSessionOpen});
+  page.insert(page.end(), {0xC0, 0x03, 0xF8, 0x28,   // Orientation reverse landscape
+                           0xC0, 0x12, 0xF8, 0x25,   // MediaSize JIS B6
+                           0xC0, 0xFF, 0xF8, 0x26,   // MediaSource 255
+                           0xC0, 0xFF, 0xF8, 0x24,   // MediaDestination 255
+                           0x43});
+  page.insert(page.end(), {0xC0, 0x02, 0xF8, 0x03, 0x6A,                                 // ColorSpace RGB
+                           0xC0, 0x00, 0xF8, 0x64, 0xC0, 0x02, 0xF8, 0x62,               // direct, 8-bit
+                           0xC1, 0x01, 0x00, 0xF8, 0x6C, 0xC1, 0x01, 0x00, 0xF8, 0x6B,   // 1 x 1
+                           0xD1, 0x01, 0x00, 0x01, 0x00, 0xF8, 0x67, 0xB0,               // BeginImage
+                           0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xC1, 0x01, 0x00, 0xF8, 0x63,   // StartLine, BlockHeight
+                           0xC0, 0x63, 0xF8, 0x65, 0xB1, 0xFB, 0x02, 0x01, 0x02, 0xB2});  // CompressMode 0x63
+  page = Cat({page, kPageClose, kSessionClose, kTrailer});
+  auto edges = lumo::xl::ReadAndCheckJob(page);
+  ASSERT_FALSE(edges.error) << edges.error->offset << ": " << edges.error->reason;
+}
 
 TEST(XlStreamReader, RejectsBrokenFrames) {
   auto noUel = lumo::xl::ReadJob(Text("@PJL\n"));

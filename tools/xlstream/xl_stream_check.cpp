@@ -20,9 +20,31 @@ class Checker {
   }
 
  private:
-  bool fail(const Operation& op, const std::string& reason) {
-    error_ = StreamError{op.offset, std::string(op.name()) + ": " + reason};
+  bool fail(const Operation& op, const std::string& reason) { return failAt(op.offset, op, reason); }
+
+  bool failAt(std::size_t offset, const Operation& op, const std::string& reason) {
+    error_ = StreamError{offset, std::string(op.name()) + ": " + reason};
     return false;
+  }
+
+  // An enumerated attribute holds a ubyte (CharSubModeArray a ubyte_array) of its enumeration;
+  // an interpreter rejects any other value, so the fault is reported where the value stands.
+  bool checkEnumeration(const Operation& op, const Attribute& a, const Enumeration& enumeration) {
+    const std::string name(AttributeName(a.id));
+    const DataType wanted = a.id == Attr::CharSubModeArray ? DataType::UByteArray : DataType::UByte;
+    if (a.value.type != wanted) {
+      return failAt(a.offset, op,
+                    name + " is a " + std::string(DataTypeName(a.value.type)) + ", expected a " +
+                        std::string(DataTypeName(wanted)) + " of its enumeration");
+    }
+    for (double v : a.value.numbers) {
+      if (!InEnumeration(enumeration, v)) {
+        return failAt(a.offset, op,
+                      name + "=" + std::to_string(static_cast<long long>(v)) + " is outside its enumeration (" +
+                          DescribeEnumeration(enumeration) + ")");
+      }
+    }
+    return true;
   }
 
   static double Number(const Operation& op, std::uint16_t id) {
@@ -33,6 +55,8 @@ class Checker {
   bool checkAttributes(const Operation& op, const OperatorInfo& info) {
     for (const auto& a : op.attributes) {
       if (AttributeName(a.id).empty()) return fail(op, "unknown attribute id " + std::to_string(a.id));
+      const Enumeration* enumeration = FindEnumeration(a.id);
+      if (enumeration != nullptr && !checkEnumeration(op, a, *enumeration)) return false;
     }
     for (std::uint16_t id : info.required) {
       if (id != 0 && op.find(id) == nullptr) return fail(op, "missing attribute " + std::string(AttributeName(id)));

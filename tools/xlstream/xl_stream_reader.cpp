@@ -201,6 +201,7 @@ class Reader {
           return fail(at, "attribute id is cut off");
         }
         attr.value = std::move(*value);
+        attr.offset = valueAt;
         value.reset();
         pending.push_back(std::move(attr));
         continue;

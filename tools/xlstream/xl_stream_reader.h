@@ -25,6 +25,7 @@ struct Value {
 struct Attribute {
   std::uint16_t id = 0;
   Value value;
+  std::size_t offset = 0;  // of the value's data type tag in the job
 };
 
 struct Operation {
@@ -61,7 +62,8 @@ ReadResult ReadJob(std::span<const std::uint8_t> bytes);
 
 // Checks a decoded job as lumo's streams must be: sessions, data sources, pages, images,
 // patterns, font headers and characters open and close in order; every operator carries
-// the attributes the protocol requires; embedded lengths agree with their attributes.
+// the attributes the protocol requires; every enumerated attribute holds a value of its
+// enumeration; embedded lengths agree with their attributes.
 std::optional<StreamError> CheckJob(const Job& job);
 
 // Reads and checks in one step.

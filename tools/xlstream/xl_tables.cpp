@@ -35,6 +35,46 @@ constexpr std::pair<std::uint16_t, std::string_view> kAttributeNames[] = {
     {CharBoldValue, "CharBoldValue"},
 };
 
+constexpr std::array<int, 2> kNone{-1, -1};
+
+constexpr Enumeration kEnumerations[] = {
+    {ColorSpace, 1, 2, {6, -1}},  // gray, RGB; sRGB
+    {MediaDestination, 0, 255, kNone},  // default, face down, face up, job offset bin; then external bins
+    {MediaSize, 0, 18, kNone},          // Letter ... JIS B6
+    {MediaSource, 0, 255, kNone},       // default ... third cassette; then external trays
+    {Orientation, 0, 3, kNone},
+    {TxMode, 0, 1, kNone},
+    {CustomMediaSizeUnits, 0, 2, kNone},  // the Measure values
+    {SimplexPageMode, 0, 0, kNone},
+    {DuplexPageMode, 0, 1, kNone},
+    {DuplexPageSide, 0, 1, kNone},
+    {FillMode, 0, 1, kNone},
+    {LineCapStyle, 0, 3, kNone},
+    {LineJoinStyle, 0, 3, kNone},
+    {PointType, 0, 3, kNone},
+    {ClipRegion, 0, 1, kNone},
+    {ClipMode, 0, 1, kNone},
+    {ColorDepth, 0, 2, kNone},
+    {ColorMapping, 0, 1, kNone},
+    // 0x63 is the planar YCbCr run-length mode of lumo's printers, an extension of their own.
+    {CompressMode, 0, 3, {0x63, -1}},
+    {PatternPersistence, 0, 2, kNone},
+    {DataOrg, 0, 1, kNone},
+    {Measure, 0, 2, kNone},
+    {SourceType, 0, 0, kNone},
+    {ErrorReport, 0, 6, kNone},
+    {CharSubModeArray, 0, 1, kNone},
+    {WritingMode, 0, 1, kNone},
+};
+
+constexpr bool EnumerationsSortedById() {
+  for (std::size_t i = 1; i < std::size(kEnumerations); ++i) {
+    if (kEnumerations[i - 1].attr >= kEnumerations[i].attr) return false;
+  }
+  return true;
+}
+static_assert(EnumerationsSortedById(), "enumeration table must stay sorted by attribute id for the binary search");
+
 using R = std::array<std::uint16_t, 7>;
 using A = std::array<std::uint16_t, 4>;
 
@@ -164,6 +204,29 @@ std::string_view AttributeName(std::uint16_t id) {
     if (attr == id) return name;
   }
   return {};
+}
+
+const Enumeration* FindEnumeration(std::uint16_t id) {
+  auto it = std::lower_bound(std::begin(kEnumerations), std::end(kEnumerations), id,
+                             [](const Enumeration& e, std::uint16_t wanted) { return e.attr < wanted; });
+  return (it != std::end(kEnumerations) && it->attr == id) ? &*it : nullptr;
+}
+
+bool InEnumeration(const Enumeration& enumeration, double value) {
+  if (value >= enumeration.first && value <= enumeration.last && value == static_cast<int>(value)) return true;
+  for (int also : enumeration.also) {
+    if (also >= 0 && value == also) return true;
+  }
+  return false;
+}
+
+std::string DescribeEnumeration(const Enumeration& enumeration) {
+  std::string text = std::to_string(enumeration.first);
+  if (enumeration.last != enumeration.first) text += "-" + std::to_string(enumeration.last);
+  for (int value : enumeration.also) {
+    if (value >= 0) text += ", " + std::to_string(value);
+  }
+  return text;
 }
 
 const OperatorInfo* FindOperator(std::uint8_t tag) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace lumo::xl {
@@ -52,6 +53,22 @@ enum Attr : std::uint16_t {
 
 // Name of an attribute id, or empty when the id is not one lumo writes.
 std::string_view AttributeName(std::uint16_t id);
+
+// The values an enumerated attribute may hold: a run of values and at most two more outside
+// it. Every enumerated attribute is a ubyte; CharSubModeArray is a ubyte_array whose every
+// element is a value of its enumeration.
+struct Enumeration {
+  std::uint16_t attr;
+  std::uint8_t first;
+  std::uint8_t last;
+  std::array<int, 2> also;  // -1: none
+};
+
+// The enumeration of an attribute, or null when its values are not enumerated.
+const Enumeration* FindEnumeration(std::uint16_t id);
+bool InEnumeration(const Enumeration& enumeration, double value);
+// The allowed values as text, such as "0-18" or "1-2, 6".
+std::string DescribeEnumeration(const Enumeration& enumeration);
 
 enum class Op : std::uint8_t {
   BeginSession = 0x41, EndSession = 0x42, BeginPage = 0x43, EndPage = 0x44, Comment = 0x47,

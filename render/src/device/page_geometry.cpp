@@ -118,7 +118,8 @@ Step DocumentFromSize(RenderPdev* pdev, PaperRecord* record, TenthsSize* size) {
   core::FreeModelDbNode(node.out(), -1);
   ReadListedPaper(pdev, kCustomPaper, node);
   SetPaperName(record, nullptr);
-  SetPaperMargins(record, node.get(), width, length);
+  // A size of the application's own takes the custom paper's margins as they are, wide or not.
+  SetPaperMarginsOf(record, node.get(), width, length, kNodeMargins);
   *size = {width, length};
   return Step::kDone;
 }

@@ -124,6 +124,11 @@ bool PaperFitsCustomRange(const core::ModelDbNode* node, DWORD width, DWORD leng
 }
 
 void SetPaperMargins(PaperRecord* record, const core::ModelDbNode* node, DWORD width, DWORD length) {
+  SetPaperMarginsOf(record, node, width, length, width > kWidePaperTenths ? kWideSideMargins : kNodeMargins);
+}
+
+void SetPaperMarginsOf(PaperRecord* record, const core::ModelDbNode* node, DWORD width, DWORD length,
+                       SideMargins sides) {
   WORD left = 0, bottom = 0, right = 0, top = 0;
   if (node != nullptr) core::GetPaperMargins(node, &left, &bottom, &right, &top);
   const DWORD widthUnits = MicronsToUnits(width * 100);
@@ -131,7 +136,7 @@ void SetPaperMargins(PaperRecord* record, const core::ModelDbNode* node, DWORD w
   DWORD leftUnits = MicronsToUnits(DWORD{left} * 100);
   DWORD rightUnits = MicronsToUnits(DWORD{right} * 100);
   // Wide papers run through the printer with fixed 5 mm side margins.
-  if (width > kWidePaperTenths) leftUnits = rightUnits = MicronsToUnits(5000);
+  if (sides == kWideSideMargins) leftUnits = rightUnits = MicronsToUnits(5000);
   const DWORD bottomUnits = MicronsToUnits(DWORD{bottom} * 100);
   const DWORD topUnits = MicronsToUnits(DWORD{top} * 100);
   record->paperWidth = widthUnits;

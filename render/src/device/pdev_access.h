@@ -45,6 +45,10 @@ inline constexpr std::size_t kPaperNameChars = 32;
 // Size and margins of a record from a size in tenths of a millimetre and the margins of a
 // model paper (none: no margins).
 void SetPaperMargins(PaperRecord* record, const core::ModelDbNode* node, DWORD width, DWORD length);
+// The same with the side margins chosen by the caller: the node's, or the 5 mm of wide papers.
+enum SideMargins { kNodeMargins, kWideSideMargins };
+void SetPaperMarginsOf(PaperRecord* record, const core::ModelDbNode* node, DWORD width, DWORD length,
+                       SideMargins sides);
 // The name, cut to kPaperNameChars characters.
 void SetPaperName(PaperRecord* record, const WCHAR* name);
 

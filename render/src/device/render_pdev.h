@@ -73,6 +73,13 @@ struct JobSpoolState {
   SpoolMark* marks;  // in the private heap
   DWORD markCapacity;
   DWORD markCount;
+  DWORD bannerPages;  // BannerSpooled bits: the banner pages written into the spool file
+};
+
+// Banner pages in the job spool, held back at the replay so that they print once.
+enum BannerSpooled : DWORD {
+  kLeadingBannerSpooled = 0x01,   // spooled page 0
+  kTrailingBannerSpooled = 0x02,  // the last spooled page
 };
 
 struct SegmentState {

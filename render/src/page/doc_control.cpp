@@ -35,9 +35,12 @@ bool CopyDocumentName(RenderPdev* pdev, const WCHAR* name) {
   return true;
 }
 
-// The last sheet, the booklet, the trailing banner and the session end; false at the first
-// step that fails.
+// The last page and sheet, the booklet, the trailing banner and the session end; false at the
+// first step that fails.
 bool CloseSession(RenderPdev* pdev) {
+  // A page still open may be held in the capture of its sheet's colour: the session end would
+  // follow it into the capture file and never reach the printer.
+  if ((pdev->flags & kPageOpen) != 0 && EndLogicalPage(pdev) == 0) return false;
   if (!IsNewPhysicalPage(pdev, pdev->pagesStarted + 1) && EndPhysicalPage(pdev) == 0) return false;
   if (GetPdevSettingWord(pdev, page_ids::kLayoutMode) == kLayoutBooklet) BookletFinish(pdev);
   TrailingBannerPage(pdev);

@@ -16,6 +16,8 @@ constexpr WORD kNoMediaCode = 81;
 constexpr BYTE kMillimetres = 1;
 // BeginPage value left out of the operator.
 constexpr WORD kLeaveOut = 0x8000;
+// dmDuplex DMDUP_SIMPLEX.
+constexpr WORD kDuplexSimplex = 1;
 
 // Logical pages on one side of a sheet by N-up code (setting 263); 0 for a code without N-up.
 DWORD NupCells(WORD code) {
@@ -31,15 +33,23 @@ WORD Setting(RenderPdev* pdev, WORD id) { return GetPdevSettingWord(pdev, id); }
 bool Flag(RenderPdev* pdev, WORD id) { return GetPdevSetting(pdev, id) != 0; }
 
 // The device code of a record of the model's input source (0x8002) or output bin (0x8003) list.
+// A setting that names a record the model does not have cannot be printed: the page fails with
+// ERROR_INVALID_DATA (ERROR_NOT_ENOUGH_MEMORY when the record could not be read for memory).
 bool RecordDeviceCode(RenderPdev* pdev, WORD list, WORD recordId, WORD* code) {
-  if (pdev->modelMain == nullptr || pdev->modelLinked == nullptr) return false;
-  WORD kind = 0;
+  core::ModelDbStatus status = core::kModelDbFailure;
   core::ModelDbNode* node = nullptr;
-  core::ModelDbStatus status = core::ReadSettingItem(1, pdev->modelMain, pdev->modelLinked, list, &recordId, &kind, &node);
-  if (status == core::kModelDbOk && node != nullptr) status = core::GetRecordDeviceCode(node, code);
-  const bool found = status == core::kModelDbOk && node != nullptr;
+  if (pdev->modelMain != nullptr && pdev->modelLinked != nullptr) {
+    WORD kind = 0;
+    status = core::ReadSettingItem(1, pdev->modelMain, pdev->modelLinked, list, &recordId, &kind, &node);
+    if (status == core::kModelDbOk && node == nullptr) status = core::kModelDbNotFound;
+    if (status == core::kModelDbOk) status = core::GetRecordDeviceCode(node, code);
+  }
   if (node != nullptr) core::FreeModelDbNode(&node, -1);
-  return found;
+  if (status != core::kModelDbOk) {
+    SetLastError(status == core::kModelDbNoMemory ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_DATA);
+    return false;
+  }
+  return true;
 }
 
 // MediaSize or CustomMediaSize of the output paper.
@@ -142,6 +152,13 @@ bool PlacePage(RenderPdev* pdev) {
   }
 }
 
+// A page call that fails tells the application why. Lost output is a write fault whichever step
+// noticed it; every other failing step has set its own reason.
+BOOL FailPageCall(RenderPdev* pdev) {
+  if (PdevWriteFailed(pdev)) SetLastError(ERROR_WRITE_FAULT);
+  return FALSE;
+}
+
 }  // namespace
 
 bool IsDuplexJob(RenderPdev* pdev) {
@@ -223,6 +240,18 @@ int EndLogicalSheet(RenderPdev* pdev) {
   return XlEndPage(pdev, copies) == 0 ? 1 : 0;
 }
 
+int EndLogicalPage(RenderPdev* pdev) {
+  if (EndImageGroup(pdev) == 0) return 0;
+  if (XlCommentStamp(pdev, "EndPage(Log)") != 0) return 0;
+  if (IsNewPhysicalPage(pdev, pdev->pagesStarted + 1)) {
+    if (EndPhysicalPage(pdev) == 0) return 0;
+    // Every dmDuplex but simplex counts sides, as the replay of a reversed job reads them.
+    if (Setting(pdev, page_ids::kDuplex) != kDuplexSimplex) ++pdev->physicalPage;
+  }
+  pdev->flags &= ~static_cast<DWORD>(kPageOpen);
+  return 1;
+}
+
 int EndPhysicalPage(RenderPdev* pdev) {
   if (!Flag(pdev, page_ids::kKeepSoftFonts) && RemoveAllSoftFonts(pdev) != 0) return 0;
   switch (Setting(pdev, page_ids::kLayoutMode)) {
@@ -263,18 +292,18 @@ extern "C" {
 BOOL WINAPI DrvStartPage(SURFOBJ* pso) {
   RenderPdev* pdev = DdiDevice(pso);
   if (pdev == nullptr) return FALSE;
-  if (PdevWriteFailed(pdev)) return FALSE;
+  if (PdevWriteFailed(pdev)) return FailPageCall(pdev);
   if ((pdev->flags & kPageOpen) != 0) return TRUE;
   if (!IsLayoutSupported(pdev)) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
   }
-  if (pdev->pagesStarted == 0 && !OpenJobAtFirstPage(pdev)) return FALSE;
-  if (IsNewPhysicalPage(pdev, pdev->pagesStarted + 1) && !StartSheet(pdev)) return FALSE;
+  if (pdev->pagesStarted == 0 && !OpenJobAtFirstPage(pdev)) return FailPageCall(pdev);
+  if (IsNewPhysicalPage(pdev, pdev->pagesStarted + 1) && !StartSheet(pdev)) return FailPageCall(pdev);
   ++pdev->pagesStarted;
   pdev->flags |= kPageOpen;
   pdev->flags &= ~static_cast<DWORD>(kResetCarried);
-  return PlacePage(pdev) ? TRUE : FALSE;
+  return PlacePage(pdev) ? TRUE : FailPageCall(pdev);
 }
 
 BOOL WINAPI DrvSendPage(SURFOBJ* pso) {
@@ -285,14 +314,7 @@ BOOL WINAPI DrvSendPage(SURFOBJ* pso) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (EndImageGroup(pdev) == 0) return FALSE;
-  if (XlCommentStamp(pdev, "EndPage(Log)") != 0) return FALSE;
-  if (IsNewPhysicalPage(pdev, pdev->pagesStarted + 1)) {
-    if (EndPhysicalPage(pdev) == 0) return FALSE;
-    if (IsDuplexJob(pdev)) ++pdev->physicalPage;
-  }
-  pdev->flags &= ~static_cast<DWORD>(kPageOpen);
-  return TRUE;
+  return EndLogicalPage(pdev) != 0 ? TRUE : FailPageCall(pdev);
 }
 
 }  // extern "C"

@@ -13,6 +13,8 @@ int BeginPhysicalPage(RenderPdev* pdev);  // a side whose first page is the next
 int BeginPhysicalPageFrom(RenderPdev* pdev, LONG firstPage);
 // The first logical page of the side that holds the pages started so far.
 LONG SideFirstPage(RenderPdev* pdev);
+// Ends the open logical page, and its sheet when the page fills it (what DrvSendPage does).
+int EndLogicalPage(RenderPdev* pdev);
 int EndPhysicalPage(RenderPdev* pdev);
 int EndLogicalSheet(RenderPdev* pdev);
 bool IsNewPhysicalPage(RenderPdev* pdev, LONG n);

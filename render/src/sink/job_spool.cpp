@@ -19,7 +19,6 @@ constexpr core::SettingId kSettingDuplex = 16;
 constexpr core::SettingId kSettingOutputTray = 265;
 constexpr core::SettingId kSettingCollateCopies = 334;
 constexpr core::SettingId kSettingLayoutMode = 341;
-constexpr core::SettingId kSettingBannerSheet = 414;
 constexpr core::SettingId kSettingDeviceOrdersPages = 771;  // installed option bit 2
 constexpr core::SettingId kSettingPrinterValue1070 = 1070;
 
@@ -126,6 +125,7 @@ int SpoolBeginJob(RenderPdev* pdev) {
     }
   }
   spool.markCount = 0;
+  spool.bannerPages = 0;
   SegmentState& segments = pdev->segments;
   segments.segmentFile = nullptr;
   segments.segmentOffset = 0;
@@ -148,6 +148,7 @@ int SpoolEndJob(RenderPdev* pdev) {
   spool.marks = nullptr;
   spool.markCapacity = 0;
   spool.markCount = 0;
+  spool.bannerPages = 0;
   SegmentClose(pdev);
   return 1;
 }
@@ -166,6 +167,13 @@ int SpoolMarkPage(RenderPdev* pdev, DWORD backSide) {
   return 1;
 }
 
+int SpoolMarkBannerPage(RenderPdev* pdev, int which) {
+  if (pdev->jobSpool.spoolFile == nullptr) return 1;
+  if (!SpoolMarkPage(pdev, 0)) return 0;
+  pdev->jobSpool.bannerPages |= which == 0 ? kLeadingBannerSpooled : kTrailingBannerSpooled;
+  return 1;
+}
+
 int SpoolReplayJob(RenderPdev* pdev) {
   JobSpoolState& spool = pdev->jobSpool;
   if (spool.spoolFile == nullptr) return 1;
@@ -174,32 +182,24 @@ int SpoolReplayJob(RenderPdev* pdev) {
   LONG copies = 1;
   if (spool.collate != 0) copies = static_cast<SHORT>(GetPdevSettingWord(pdev, kSettingCopies));
   if (copies < 1) copies = 1;
-  const WORD banner = GetPdevSettingWord(pdev, kSettingBannerSheet);
   const bool simplex = GetPdevSettingWord(pdev, kSettingDuplex) == kDuplexSimplex;
 
   // The closing mark: page i ends at mark i + 1, the job head at mark 0.
   if (!SpoolMarkPage(pdev, 0)) return 0;
   if (!SpoolCopyRange(pdev, 0, spool.marks[0].offset, 0)) return 0;
 
-  if (pages != 0) {
-    const bool leading = (!reverse && banner == 1) || (reverse && banner == 2);
-    const bool trailing = (!reverse && banner == 2) || (reverse && banner == 1);
-    DWORD first = 0;
-    DWORD last = pages - 1;
-    bool repeat = true;
-    if (leading) {
-      if (!SendPage(pdev, 0)) return 0;
-      first = 1;
-      repeat = pages > 1;
-    } else if (trailing) {
-      repeat = pages > 1;
-      last = pages - 2;
-    }
-    for (LONG copy = 0; repeat && copy < copies; ++copy) {
-      if (!SendCopy(pdev, first, last, reverse, simplex)) return 0;
-    }
-    if (trailing && !SendPage(pdev, pages - 1)) return 0;
+  // A banner sheet prints once, before or after all copies. Only a banner page that was written
+  // is held back: holding back a page of the document instead would drop it from every copy but
+  // one and put it out of order.
+  const bool leading = pages != 0 && (spool.bannerPages & kLeadingBannerSpooled) != 0;
+  const DWORD first = leading ? 1 : 0;
+  const bool trailing = pages > first && (spool.bannerPages & kTrailingBannerSpooled) != 0;
+  const DWORD end = trailing ? pages - 1 : pages;  // the repeated pages are [first, end)
+  if (leading && !SendPage(pdev, 0)) return 0;
+  for (LONG copy = 0; first < end && copy < copies; ++copy) {
+    if (!SendCopy(pdev, first, end - 1, reverse, simplex)) return 0;
   }
+  if (trailing && !SendPage(pdev, pages - 1)) return 0;
   SpoolEndJob(pdev);
   return 1;
 }
@@ -213,6 +213,7 @@ int SegmentCopyRange(RenderPdev* pdev, DWORD from, DWORD to, int throughSink) {
 }
 
 int XlSpoolMarkPage(RenderPdev* pdev, DWORD backSide) { return SpoolMarkPage(pdev, backSide) ? 0 : -1; }
+int XlSpoolMarkBannerPage(RenderPdev* pdev, int which) { return SpoolMarkBannerPage(pdev, which) ? 0 : -1; }
 
 // Shared with the page capture.
 namespace detail {

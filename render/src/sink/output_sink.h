@@ -20,6 +20,9 @@ void MarkPdevWriteFailed(RenderPdev* pdev);
 int SpoolBeginJob(RenderPdev* pdev);
 int SpoolEndJob(RenderPdev* pdev);
 int SpoolMarkPage(RenderPdev* pdev, DWORD backSide);
+// Marks the page of a banner sheet (a front side) and remembers it for the replay: `which` 0 is
+// the leading banner, written before the job's first page; 1 the trailing one, after its last.
+int SpoolMarkBannerPage(RenderPdev* pdev, int which);
 int SpoolReplayJob(RenderPdev* pdev);
 int SpoolCopyRange(RenderPdev* pdev, DWORD from, DWORD to, int throughSink);
 int SegmentCopyRange(RenderPdev* pdev, DWORD from, DWORD to, int throughSink);
@@ -38,6 +41,7 @@ int XlSegmentEnd(RenderPdev* pdev);
 int XlSegmentReplay(RenderPdev* pdev, DWORD number);
 int XlSegmentClose(RenderPdev* pdev);
 int XlSpoolMarkPage(RenderPdev* pdev, DWORD backSide);
+int XlSpoolMarkBannerPage(RenderPdev* pdev, int which);
 int XlSegmentResetState(RenderPdev* pdev);  // resets the XlStateCache; 0
 
 // Temporary files.

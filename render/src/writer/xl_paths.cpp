@@ -251,7 +251,11 @@ int XlLinePath(RenderPdev* pdev, DWORD count, const POINTL* points) {
 
 int XlBezierPath(RenderPdev* pdev, DWORD count, const POINTL* points) {
   // A curve needs three points per segment; a partial segment would leave the printer waiting.
-  if (count % 3 != 0) return -1;
+  // -1 means the job's output is lost, so the path fails the job as a failed write does.
+  if (count % 3 != 0) {
+    MarkPdevWriteFailed(pdev);
+    return -1;
+  }
   CoordFrame frame = kIdentityFrame;
   DWORD done = 0;
   while (done < count) {
