@@ -618,6 +618,11 @@ TEST_F(SamplePrinterTest, InstallingAgainLeavesAnInstalledPrinterAsItIsButRefres
   ClosePrinter(printer);
   EXPECT_FALSE(fs::exists(root() / "drive_c" / "second"));
   EXPECT_GT(lumo::render::testing::ReadRootFile(driverFile).size(), 3u);
+  // The installed copy the printer uses is the build's again, not a damaged one.
+  const std::u16string installed = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\SAMPLE.DDD";
+  lumo::render::testing::WriteRootFile(installed, {});
+  ASSERT_TRUE(lumo::print::InstallSamplePrinter(setup, &error)) << error;
+  EXPECT_EQ(lumo::render::testing::ReadRootFile(installed).size(), fs::file_size(LUMO_SAMPLE_MODEL_MAIN));
 }
 
 TEST_F(SamplePrinterTest, AMissingModelFileFailsWithAReasonAndInstallsNoPrinter) {
