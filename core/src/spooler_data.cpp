@@ -51,6 +51,7 @@ WCHAR* GetModelDbPath(HANDLE printer) {
     copy = static_cast<WCHAR*>(TrackedAlloc(2 * static_cast<std::size_t>(chars) + 2));
     if (copy != nullptr) std::memcpy(copy, info->pDataFile, 2 * static_cast<std::size_t>(chars));
   }
+  if (copy == nullptr) SetLastError(info->pDataFile == nullptr ? ERROR_FILE_NOT_FOUND : ERROR_NOT_ENOUGH_MEMORY);
   TrackedFree(info);
   return copy;
 }
@@ -71,11 +72,24 @@ ModelDatabase* OpenModelDatabase(HANDLE printer) {
     TrackedFree(path);
     return nullptr;
   }
+  SetLastError(ERROR_SUCCESS);
   const ModelDbStatus status = OpenModelDbFiles(path, &database->main, &database->linked);
+  const DWORD opening = GetLastError();
   TrackedFree(path);
   if (status != kModelDbOk) {
+    // The caller tells the user why: a file that is missing or locked away keeps the error of
+    // opening it; any other failure is a damaged or foreign file.
+    DWORD error = ERROR_BAD_FORMAT;
+    if (status == kModelDbNoMemory) {
+      error = ERROR_NOT_ENOUGH_MEMORY;
+    } else if (status != kModelDbBadVersion &&
+               (opening == ERROR_FILE_NOT_FOUND || opening == ERROR_PATH_NOT_FOUND || opening == ERROR_ACCESS_DENIED ||
+                opening == ERROR_SHARING_VIOLATION || opening == ERROR_NOT_ENOUGH_MEMORY)) {
+      error = opening;
+    }
     CloseModelDbFiles(&database->main, &database->linked);
     TrackedFree(database);
+    SetLastError(error);
     return nullptr;
   }
   return database;

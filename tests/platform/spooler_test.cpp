@@ -436,7 +436,7 @@ TEST_F(SpoolerTest, LevelsThatDoNotExistAreRefused) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
   EXPECT_FALSE(GetPrinterDriverW(printer_, nullptr, 1, nullptr, 0, &needed));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
-  EXPECT_FALSE(GetJobW(printer_, 1, 2, nullptr, 0, &needed));
+  EXPECT_FALSE(GetJobW(printer_, 1, 3, nullptr, 0, &needed));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
 }
 
@@ -718,8 +718,12 @@ TEST_F(SpoolerTest, WritePrinterFailsWhenToldAndWritesNothingMore) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));
   EXPECT_EQ(written, 0u);
   EXPECT_FALSE(Write(printer_, "third", &written));
-  ASSERT_TRUE(EndDocPrinter(printer_));
-  EXPECT_EQ(ReadHostFile(JobPath(job)), "first");
+  const fs::path running = JobPath(job);
+  // A job that lost bytes does not end as printed, and leaves no file.
+  EXPECT_FALSE(EndDocPrinter(printer_));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));
+  EXPECT_FALSE(fs::exists(running));
+  EXPECT_TRUE(fs::is_empty(root() / "spool"));
 }
 
 TEST_F(SpoolerTest, WritePrinterWritesShortWhenTold) {

@@ -1,8 +1,11 @@
 // The main job: the sample printer's installation, and the lumoprint program run as a user runs
 // it, in a machine root of its own, with its job checked by the job-stream reader.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,9 +24,13 @@
 #include "lumo/core/setting_table.h"
 #include "lumo/core/settings.h"
 #include "lumo/core/spooler_data.h"
+#include "lumo/sample_model.h"
 #include "platform_fixture.h"
+#include "print_text.h"
 #include "render_fixture.h"
 #include "sample_printer.h"
+#include "win32/gdi.h"
+#include "win32/kernel.h"
 #include "win32/spooler.h"
 #include "win32/testing.h"
 #include "xl_stream_reader.h"
@@ -81,31 +89,50 @@ class LumoprintTest : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_, ignored);
   }
 
-  // Runs lumoprint with --root and the arguments; stdout and stderr are captured.
-  ProgramRun Lumoprint(std::vector<std::string> arguments, bool withRoot = true) {
+  // Starts lumoprint with --root and the arguments, stdout and stderr going to files of run
+  // `index`; the process id, or -1.
+  pid_t Start(std::vector<std::string> arguments, int index = 0, bool withRoot = true) {
     if (withRoot) arguments.insert(arguments.begin(), {"--root", root_.string()});
     arguments.insert(arguments.begin(), program_);
+    return Spawn(program_, arguments, index);
+  }
+
+  pid_t Spawn(const std::string& program, std::vector<std::string> arguments, int index) {
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    const fs::path outPath = dir_ / "stdout.txt", errPath = dir_ / "stderr.txt";
+    const fs::path outPath = OutPath(index), errPath = ErrPath(index);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ProgramRun run;
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << std::strerror(spawned);
-    if (spawned != 0) return run;
+    return spawned == 0 ? pid : -1;
+  }
+
+  // Waits for run `index`; `signal` receives the signal that ended it, if one did.
+  ProgramRun Wait(pid_t pid, int index = 0, int* signal = nullptr) {
+    ProgramRun run;
+    if (pid < 0) return run;
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.out = ReadText(outPath);
-    run.err = ReadText(errPath);
+    if (signal != nullptr) *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    run.out = ReadText(OutPath(index));
+    run.err = ReadText(ErrPath(index));
     return run;
   }
+
+  // Runs lumoprint with --root and the arguments; stdout and stderr are captured.
+  ProgramRun Lumoprint(std::vector<std::string> arguments, bool withRoot = true) {
+    return Wait(Start(std::move(arguments), 0, withRoot));
+  }
+
+  fs::path OutPath(int index) const { return dir_ / ("stdout" + std::to_string(index) + ".txt"); }
+  fs::path ErrPath(int index) const { return dir_ / ("stderr" + std::to_string(index) + ".txt"); }
 
   // The host path of the sample printer's port in the test's root.
   fs::path PortFile() const { return root_ / "drive_c" / "lumo" / "Lumo Sample Printer.pxl"; }
@@ -200,16 +227,18 @@ TEST_F(LumoprintTest, AnotherPrinterNameInstallsAPrinterOfThatName) {
 
 TEST_F(LumoprintTest, AJobThatCannotReachThePortFailsWithTheSpoolersReason) {
   ASSERT_EQ(Lumoprint({}).status, 0);
-  // The port's file cannot be opened for writing once a folder takes its name.
+  // The port's file cannot be written once a folder takes its name.
   fs::remove(PortFile());
   fs::create_directory(PortFile());
-  const fs::path output = dir_ / "job.pxl";
-  const ProgramRun run = Lumoprint({"-o", output.string()});
+  const ProgramRun run = Lumoprint({});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("the job failed: cannot start the document: access is denied (error 5)"), std::string::npos)
       << run.err;
   EXPECT_EQ(run.out.find("printed"), std::string::npos) << run.out;
-  EXPECT_FALSE(fs::exists(output));
+  // A job printed to a file does not go to the port at all.
+  const fs::path output = dir_ / "job.pxl";
+  ASSERT_EQ(Lumoprint({"-o", output.string()}).status, 0);
+  EXPECT_FALSE(lumo::xl::ReadAndCheckJob(ReadBytes(output)).error);
 }
 
 TEST_F(LumoprintTest, ASecondRunUsesTheInstalledPrinter) {
@@ -298,6 +327,223 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCommand{{"--pages", "x"}, "--pages wants a number"},
                       BadCommand{{"--frobnicate"}, "unknown option"}));
 
+// ---- Jobs at once, stopped jobs, a full disk ----
+
+// Files in a folder, sorted; none when it does not exist.
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The number after "printed N page(s), " in a closing line.
+std::uintmax_t ReportedBytes(const ProgramRun& run) {
+  const std::string line = run.LastLine();
+  const auto comma = line.find(", ");
+  return comma == std::string::npos ? 0 : std::strtoull(line.c_str() + comma + 2, nullptr, 10);
+}
+
+constexpr int kJobsAtOnce = 8;
+
+TEST_F(LumoprintTest, EightJobsAtOnceEachPrintWholeIntoTheirOwnFiles) {
+  ASSERT_EQ(Lumoprint({}).status, 0);
+  fs::remove(PortFile());
+  std::vector<pid_t> pids;
+  for (int i = 0; i < kJobsAtOnce; ++i) {
+    // Different page counts: a job holding another's pages shows.
+    pids.push_back(Start({"--pages", std::to_string(i + 1), "-o", (dir_ / ("job" + std::to_string(i) + ".pxl")).string()},
+                         i + 1));
+  }
+  for (int i = 0; i < kJobsAtOnce; ++i) {
+    const ProgramRun run = Wait(pids[i], i + 1);
+    const fs::path output = dir_ / ("job" + std::to_string(i) + ".pxl");
+    ASSERT_EQ(run.status, 0) << i << ": " << run.err;
+    const std::vector<std::uint8_t> bytes = ReadBytes(output);
+    EXPECT_EQ(run.LastLine(), "printed " + std::to_string(i + 1) + (i == 0 ? " page, " : " pages, ") +
+                                  std::to_string(bytes.size()) + " bytes, to " + output.string());
+    const lumo::xl::ReadResult read = lumo::xl::ReadAndCheckJob(bytes);
+    ASSERT_FALSE(read.error) << i << ": " << read.error->reason;
+    EXPECT_EQ(Count(read.job, lumo::xl::Op::BeginPage), static_cast<std::size_t>(i + 1)) << i;
+  }
+  EXPECT_FALSE(fs::exists(PortFile()));
+  EXPECT_TRUE(FilesIn(PortFile().parent_path()).empty());
+  EXPECT_TRUE(FilesIn(root_ / "drive_c" / "WINDOWS" / "Temp").empty());
+}
+
+TEST_F(LumoprintTest, EightJobsAtOnceOnThePortComeOutOneWholeJobAtATime) {
+  ASSERT_EQ(Lumoprint({}).status, 0);
+  std::vector<pid_t> pids;
+  for (int i = 0; i < kJobsAtOnce; ++i) pids.push_back(Start({"--pages", std::to_string(i + 1)}, i + 1));
+  std::vector<std::uintmax_t> sizes;
+  for (int i = 0; i < kJobsAtOnce; ++i) {
+    const ProgramRun run = Wait(pids[i], i + 1);
+    ASSERT_EQ(run.status, 0) << i << ": " << run.err;
+    EXPECT_EQ(run.LastLine().rfind("printed " + std::to_string(i + 1) + (i == 0 ? " page, " : " pages, "), 0), 0u)
+        << run.LastLine();
+    EXPECT_NE(run.LastLine().find(" bytes, to " + PortFile().string()), std::string::npos) << run.LastLine();
+    sizes.push_back(ReportedBytes(run));
+  }
+  // The port holds the job that ended last, whole: one of the eight, by its pages and size.
+  const std::vector<std::uint8_t> port = ReadBytes(PortFile());
+  const lumo::xl::ReadResult read = lumo::xl::ReadAndCheckJob(port);
+  ASSERT_FALSE(read.error) << read.error->reason;
+  const std::size_t pages = Count(read.job, lumo::xl::Op::BeginPage);
+  ASSERT_GE(pages, 1u);
+  ASSERT_LE(pages, static_cast<std::size_t>(kJobsAtOnce));
+  EXPECT_EQ(port.size(), sizes[pages - 1]);
+  EXPECT_EQ(FilesIn(PortFile().parent_path()), (std::vector<std::string>{PortFile().filename().string()}));
+}
+
+TEST_F(LumoprintTest, EightFirstRunsIntoOneFreshRootAllSucceedAndLeaveItUsable) {
+  std::vector<pid_t> pids;
+  for (int i = 0; i < kJobsAtOnce; ++i) pids.push_back(Start({"--printer", "P" + std::to_string(i + 1)}, i + 1));
+  for (int i = 0; i < kJobsAtOnce; ++i) {
+    const ProgramRun run = Wait(pids[i], i + 1);
+    EXPECT_EQ(run.status, 0) << "P" << i + 1 << ": " << run.err;
+    const fs::path port = root_ / "drive_c" / "lumo" / ("P" + std::to_string(i + 1) + ".pxl");
+    EXPECT_FALSE(lumo::xl::ReadAndCheckJob(ReadBytes(port)).error) << i;
+  }
+  // The installed model is the build's, whole, and nothing half-copied is left beside it.
+  const fs::path installed = root_ / "drive_c" / "WINDOWS" / "system32" / "spool" / "drivers" / "w32x86" / "3";
+  EXPECT_EQ(ReadText(installed / "SAMPLE.DDD"), ReadText(LUMO_SAMPLE_MODEL_MAIN));
+  EXPECT_EQ(FilesIn(installed), (std::vector<std::string>{"LUMORND.DLL", "SAMPLE.DDD", "SAMPLE_F.DDD"}));
+  EXPECT_EQ(FilesIn(installed.parent_path()),
+            (std::vector<std::string>{"3", "LUMORND.DLL", "SAMPLE.DDD", "SAMPLE_F.DDD"}));
+  const ProgramRun later = Lumoprint({"--printer", "P1"});
+  EXPECT_EQ(later.status, 0) << later.err;
+}
+
+// Files a job may leave: the driver's spool files in the root's temporary folder, the job's
+// private files beside the port and beside the output file.
+std::vector<std::string> JobLeftovers(const fs::path& root, const fs::path& outputFolder) {
+  std::vector<std::string> left;
+  for (const std::string& name : FilesIn(root / "drive_c" / "WINDOWS" / "Temp")) left.push_back("temp: " + name);
+  for (const std::string& name : FilesIn(root / "drive_c" / "lumo")) {
+    if (name != "Lumo Sample Printer.pxl") left.push_back("port folder: " + name);
+  }
+  for (const std::string& name : FilesIn(outputFolder)) {
+    if (name[0] == '.') left.push_back("output folder: " + name);
+  }
+  return left;
+}
+
+class LumoprintStopTest : public LumoprintTest, public ::testing::WithParamInterface<int> {
+ protected:
+  // Starts a long job that spools in the driver (collated copies) and waits for its third page.
+  pid_t StartLongJob(const fs::path& output) {
+    const pid_t pid = Start({"--pages", "100000", "--copies", "2", "--set", "334=1", "-o", output.string()}, 1);
+    for (int i = 0; i < 600 && ReadText(OutPath(1)).find("page 3 of") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return pid;
+  }
+};
+
+TEST_P(LumoprintStopTest, AStoppedJobLeavesNoJobDataBehindOnceTheNextJobRan) {
+  const int signal = GetParam();
+  ASSERT_EQ(Lumoprint({}).status, 0);
+  const fs::path outputs = dir_ / "outputs";
+  fs::create_directories(outputs);
+  const fs::path output = outputs / "job.pxl";
+  std::ofstream(output) << "earlier job";
+  const pid_t pid = StartLongJob(output);
+  ASSERT_NE(ReadText(OutPath(1)).find("page 3 of"), std::string::npos) << ReadText(ErrPath(1));
+  ASSERT_EQ(kill(pid, signal), 0);
+  int ended = 0;
+  const ProgramRun stopped = Wait(pid, 1, &ended);
+  EXPECT_EQ(ended, signal) << stopped.err;
+  EXPECT_EQ(ReadText(output), "earlier job");
+  if (signal != SIGKILL) {
+    // Cancelled: the job was aborted, so it cleaned up after itself at once.
+    EXPECT_NE(stopped.err.find("cancelled by"), std::string::npos) << stopped.err;
+    EXPECT_TRUE(JobLeftovers(root_, outputs).empty()) << ::testing::PrintToString(JobLeftovers(root_, outputs));
+  }
+  const ProgramRun next = Lumoprint({"--copies", "2", "--set", "334=1", "-o", output.string()});
+  ASSERT_EQ(next.status, 0) << next.err;
+  EXPECT_TRUE(JobLeftovers(root_, outputs).empty()) << ::testing::PrintToString(JobLeftovers(root_, outputs));
+  EXPECT_FALSE(lumo::xl::ReadAndCheckJob(ReadBytes(output)).error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LumoprintStopTest, ::testing::Values(SIGINT, SIGTERM, SIGKILL),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGINT ? "Interrupt" : info.param == SIGTERM ? "Terminate" : "Kill");
+                         });
+
+TEST_F(LumoprintTest, AFullDiskFailsNamingTheFullDiskAndLeavesTheOutputAsItWas) {
+  ASSERT_EQ(Lumoprint({}).status, 0);
+  // A real small file system, mounted in a mount namespace of the job's own.
+  const fs::path small = dir_ / "small";
+  fs::create_directories(small);
+  const fs::path output = small / "job.pxl";
+  const std::string script = "mount -t tmpfs -o size=16k tmpfs '" + small.string() + "' || exit 99; " +
+                             "printf 'earlier job' > '" + output.string() + "'; '" + program_ + "' --root '" +
+                             root_.string() + "' --pages 2000 -o '" + output.string() + "'; status=$?; " +
+                             "ls -A '" + small.string() + "' > '" + (dir_ / "left.txt").string() + "'; cat '" +
+                             output.string() + "' > '" + (dir_ / "kept.txt").string() + "'; exit $status";
+  const ProgramRun run = Wait(Spawn("unshare", {"unshare", "--user", "--map-root-user", "--mount", "sh", "-c", script}, 1), 1);
+  if (run.status == 99 || run.status == -1) GTEST_SKIP() << "no file system can be mounted here: " << run.err;
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.err.find("there is not enough space on the disk (error 112)"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find("printed"), std::string::npos);
+  EXPECT_EQ(ReadText(dir_ / "left.txt"), "job.pxl\n");
+  EXPECT_EQ(ReadText(dir_ / "kept.txt"), "earlier job");
+}
+
+TEST_F(LumoprintTest, AFolderAsTheOutputIsRefusedBeforeTheJobStarts) {
+  const ProgramRun run = Lumoprint({"-o", dir_.string()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("is a folder, not a file"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(root_));
+}
+
+// ---- What the user is told ----
+
+TEST_F(LumoprintTest, HelpGivesTheModelsCopyLimitWhichTheJobHolds) {
+  const ProgramRun help = Lumoprint({"--help"}, false);
+  EXPECT_NE(help.out.find("(999 for the sample printer)"), std::string::npos) << help.out;
+  const ProgramRun over = Lumoprint({"--copies", "1000", "-o", (dir_ / "job.pxl").string()});
+  EXPECT_EQ(over.status, 2);
+  EXPECT_NE(over.err.find("--copies: the printer's model prints 1 to 999 copies, not 1000"), std::string::npos)
+      << over.err;
+  EXPECT_EQ(Lumoprint({"--copies", "999", "-o", (dir_ / "job.pxl").string()}).status, 0);
+}
+
+TEST_F(LumoprintTest, APasswordIsHeldToItsLimitAndNeverRepeated) {
+  const std::string password = "Secret-13char";
+  const ProgramRun run = Lumoprint({"--set", "1096=" + password, "-o", (dir_ / "job.pxl").string()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("the text is too long (at most 12 characters)"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(password), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("Secret"), std::string::npos) << run.err;
+  EXPECT_EQ(Lumoprint({"--set", "1096=Secret-12chr", "-o", (dir_ / "job.pxl").string()}).status, 0);
+}
+
+TEST_F(LumoprintTest, RefusedArgumentsAreShownWithTheirControlCharactersEscaped) {
+  const ProgramRun option = Lumoprint({"--frob\x1b[2J\x07"});
+  EXPECT_EQ(option.status, 2);
+  EXPECT_NE(option.err.find("unknown option '--frob\\x1b[2J\\x07'"), std::string::npos) << option.err;
+  const ProgramRun text = Lumoprint({"--set", "357=ab\xff\xfe", "-o", (dir_ / "job.pxl").string()});
+  EXPECT_EQ(text.status, 2);
+  EXPECT_NE(text.err.find("'ab\\xff\\xfe' is not a value of setting 357: it is not UTF-8 text"), std::string::npos)
+      << text.err;
+  for (const ProgramRun* run : {&option, &text}) {
+    for (char c : run->err) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << run->err;
+  }
+}
+
+TEST(LumoprintErrorTextTest, EveryCodeThePlatformSetsHasItsName) {
+  for (DWORD code : {ERROR_BADDB, ERROR_REGISTRY_CORRUPT, ERROR_REGISTRY_IO_FAILED, ERROR_CANTREAD, ERROR_KEY_DELETED,
+                     ERROR_DISK_FULL, ERROR_BAD_FORMAT, ERROR_SHARING_VIOLATION, ERROR_NOT_SAME_DEVICE,
+                     ERROR_FILENAME_EXCED_RANGE, ERROR_NO_UNICODE_TRANSLATION}) {
+    const std::string text = lumo::print::ErrorText(code);
+    EXPECT_EQ(text.find("without a description"), std::string::npos) << text;
+    EXPECT_NE(text.find("(error " + std::to_string(code) + ")"), std::string::npos) << text;
+  }
+  EXPECT_EQ(lumo::print::ErrorText(ERROR_DISK_FULL), "there is not enough space on the disk (error 112)");
+}
+
 // ---- The sample printer's installation, in the test's own machine root ----
 
 class SamplePrinterTest : public lumo::testing::PlatformTest {
@@ -372,6 +618,11 @@ TEST_F(SamplePrinterTest, InstallingAgainLeavesAnInstalledPrinterAsItIsButRefres
   ClosePrinter(printer);
   EXPECT_FALSE(fs::exists(root() / "drive_c" / "second"));
   EXPECT_GT(lumo::render::testing::ReadRootFile(driverFile).size(), 3u);
+  // The installed copy the printer uses is the build's again, not a damaged one.
+  const std::u16string installed = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\3\\SAMPLE.DDD";
+  lumo::render::testing::WriteRootFile(installed, {});
+  ASSERT_TRUE(lumo::print::InstallSamplePrinter(setup, &error)) << error;
+  EXPECT_EQ(lumo::render::testing::ReadRootFile(installed).size(), fs::file_size(LUMO_SAMPLE_MODEL_MAIN));
 }
 
 TEST_F(SamplePrinterTest, AMissingModelFileFailsWithAReasonAndInstallsNoPrinter) {
@@ -384,5 +635,50 @@ TEST_F(SamplePrinterTest, AMissingModelFileFailsWithAReasonAndInstallsNoPrinter)
   HANDLE printer = nullptr;
   EXPECT_FALSE(OpenPrinterW(name.data(), &printer, nullptr));
 }
+
+// A model database the driver cannot use, and the errors it is reported with.
+struct DamagedModel {
+  const char* name;
+  std::size_t keep;   // bytes of the model kept; npos: the file is removed
+  DWORD openError;    // opening the pair (ERROR_SUCCESS: the header is whole and opens)
+  DWORD deviceError;  // creating the printer's device context
+};
+
+class DamagedModelTest : public SamplePrinterTest, public ::testing::WithParamInterface<DamagedModel> {};
+
+TEST_P(DamagedModelTest, NamesWhyTheModelCannotBeUsed) {
+  std::string error;
+  ASSERT_TRUE(lumo::print::InstallSamplePrinter({}, &error)) << error;
+  const fs::path model =
+      root() / "drive_c" / "WINDOWS" / "system32" / "spool" / "drivers" / "w32x86" / "3" / "SAMPLE.DDD";
+  if (GetParam().keep == std::string::npos) {
+    fs::remove(model);
+  } else {
+    const std::string bytes = ReadText(model);
+    std::ofstream(model, std::ios::binary | std::ios::trunc) << bytes.substr(0, GetParam().keep);
+  }
+  std::u16string name = lumo::print::kSamplePrinterName;
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+  SetLastError(ERROR_SUCCESS);
+  lumo::core::ModelDatabase* database = lumo::core::OpenModelDatabase(printer);
+  if (GetParam().openError != ERROR_SUCCESS) {
+    EXPECT_EQ(database, nullptr);
+    EXPECT_EQ(GetLastError(), GetParam().openError);
+  }
+  lumo::core::CloseAllocatedModelDatabase(database);
+  ClosePrinter(printer);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(CreateDCW(u"WINSPOOL", name.c_str(), nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), GetParam().deviceError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedModelTest,
+                         ::testing::Values(DamagedModel{"Empty", 0, ERROR_BAD_FORMAT, ERROR_BAD_FORMAT},
+                                           DamagedModel{"HeaderCutShort", 100, ERROR_BAD_FORMAT, ERROR_BAD_FORMAT},
+                                           DamagedModel{"BodyCutShort", 600, ERROR_SUCCESS, ERROR_INVALID_DATA},
+                                           DamagedModel{"Missing", std::string::npos, ERROR_FILE_NOT_FOUND,
+                                                        ERROR_FILE_NOT_FOUND}),
+                         [](const ::testing::TestParamInfo<DamagedModel>& info) { return info.param.name; });
 
 }  // namespace

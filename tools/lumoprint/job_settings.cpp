@@ -8,6 +8,7 @@
 
 #include "lumo/core/devmode.h"
 #include "lumo/core/devmode_merge.h"
+#include "lumo/core/setting_table.h"
 #include "lumo/core/settings.h"
 #include "lumo/core/spooler_data.h"
 #include "print_text.h"
@@ -92,6 +93,29 @@ bool ParseNumericValue(const core::SettingPlace& place, WORD type, const std::st
   return true;
 }
 
+// The most characters a text setting holds: what its handler allows, within its field.
+std::size_t TextLimit(core::ModelDatabase* database, core::SettingId id, const core::SettingPlace& place) {
+  std::size_t limit = place.width / 2 - 1;
+  const core::SettingHandler handler = core::FindSettingHandler(id);
+  if (handler == nullptr) return limit;
+  core::ChoiceListHeader header{};
+  core::ChoiceKindReply kind{&header};
+  if (handler(database, core::kRequestChoiceKind, id, &kind) == 0 || header.kind != core::kChoiceText) return limit;
+  const WCHAR* text = nullptr;
+  const void* value = nullptr;
+  core::ChoiceReply maximum{nullptr, &text, &value, 0, 1};
+  if (handler(database, core::kRequestChoice, id, &maximum) != 0 && maximum.type == core::kSettingUInt32 &&
+      value != nullptr) {
+    DWORD most = 0;
+    std::memcpy(&most, value, sizeof most);
+    if (most < limit) limit = most;
+  }
+  return limit;
+}
+
+// A value that must not be shown: the account password.
+bool IsSecret(const core::SettingPlace& place) { return place.access == core::SettingAccess::kPassword; }
+
 }  // namespace
 
 bool CheckSettingId(unsigned id, std::string* error) {
@@ -133,19 +157,23 @@ bool ApplySetting(core::ModelDatabase* database, DEVMODEW* devmode, core::Printe
     std::memcpy(printerData, printerDataBefore.data(), printerDataBefore.size());
   };
 
-  const std::string bad = "'" + request.value + "' is not a value of " + Setting(request.id) + ": ";
+  // A password is never repeated back, not even when it is refused.
+  const std::string shown = IsSecret(place) ? "the value" : "'" + Printable(request.value) + "'";
+  const std::string bad = shown + " is not a value of " + Setting(request.id) + ": ";
   WORD status = core::kSettingOk;
   if (type == core::kSettingText) {
+    if (!IsUtf8(request.value)) return Fail(error, bad + "it is not UTF-8 text");
     const std::u16string text = FromUtf8(request.value);
-    if (!request.value.empty() && text.empty()) {
-      return Fail(error, bad + "it is not UTF-8 text");
-    }
     if (text.find(u'\0') != std::u16string::npos) return Fail(error, bad + "a text holds no NUL");
+    const std::size_t limit = TextLimit(database, id, place);
+    if (text.size() > limit) {
+      return Fail(error, bad + "the text is too long (at most " + std::to_string(limit) + " characters)");
+    }
     const WCHAR* address = text.c_str();
     status = core::SetSetting(id, devmode, printerData, type, static_cast<LONG>(2 * text.size() + 2), &address);
     if (status == core::kSettingTextTooLong) {
       restore();
-      return Fail(error, bad + "the text is too long (at most " + std::to_string(place.width / 2 - 1) + " characters)");
+      return Fail(error, bad + "the text is too long (at most " + std::to_string(limit) + " characters)");
     }
   } else {
     DWORD value = 0;

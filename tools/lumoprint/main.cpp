@@ -5,6 +5,7 @@
 
 #include "options.h"
 #include "print_job.h"
+#include "sample_printer.h"
 
 int main(int argc, char** argv) {
   using namespace lumo::print;
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   if (options.help) {
-    std::cout << HelpText();
+    std::cout << HelpText(SampleModelMaxCopies());
     return kExitPrinted;
   }
   return RunPrintJob(options, std::cout, std::cerr);

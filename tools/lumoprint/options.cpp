@@ -29,10 +29,11 @@ bool Fail(std::string* error, const std::string& text) {
 
 bool ParseSetting(const std::string& text, Options* options, std::string* error) {
   const auto equals = text.find('=');
-  if (equals == std::string::npos) return Fail(error, "--set wants ID=VALUE, not '" + text + "'");
+  // The value is not repeated: it may be a password.
+  if (equals == std::string::npos) return Fail(error, "--set wants ID=VALUE");
   long id = 0;
   if (!ParseNumber(text.substr(0, equals), 1, 65535, &id)) {
-    return Fail(error, "--set: '" + text.substr(0, equals) + "' is not a setting id");
+    return Fail(error, "--set: '" + Printable(text.substr(0, equals)) + "' is not a setting id");
   }
   options->settings.push_back({static_cast<unsigned>(id), text.substr(equals + 1)});
   return true;
@@ -59,7 +60,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
     }
     const bool known = name == "--set" || name == "--copies" || name == "--pages" || name == "--printer" ||
                        name == "--root" || name == "-o" || name == "--output";
-    if (!known) return Fail(error, "unknown option '" + argument + "' (see --help)");
+    if (!known) return Fail(error, "unknown option '" + Printable(argument) + "' (see --help)");
     if (!hasValue) {
       if (i + 1 >= arguments.size()) return Fail(error, name + " needs a value");
       value = arguments[++i];
@@ -68,16 +69,19 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
       if (!ParseSetting(value, options, error)) return false;
     } else if (name == "--copies") {
       long copies = 0;
+      // The printer's model sets the real limit; it is checked once the printer is known.
       if (!ParseNumber(value, 1, kMaxCopies, &copies)) {
-        return Fail(error, "--copies wants a number from 1 to " + std::to_string(kMaxCopies) + ", not '" + value + "'");
+        return Fail(error, "--copies wants a number from 1 to the printer's limit, not '" + Printable(value) + "'");
       }
       options->copies = copies;
     } else if (name == "--pages") {
       if (!ParseNumber(value, 1, kMaxPages, &options->pages)) {
-        return Fail(error, "--pages wants a number from 1 to " + std::to_string(kMaxPages) + ", not '" + value + "'");
+        return Fail(error, "--pages wants a number from 1 to " + std::to_string(kMaxPages) + ", not '" +
+                               Printable(value) + "'");
       }
     } else if (name == "--printer") {
       if (value.empty()) return Fail(error, "--printer needs a name");
+      if (!IsUtf8(value)) return Fail(error, "--printer: '" + Printable(value) + "' is not UTF-8 text");
       options->printer = FromUtf8(value);
     } else if (name == "--root") {
       if (value.empty()) return Fail(error, "--root needs a directory");
@@ -90,7 +94,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
   return true;
 }
 
-std::string HelpText() {
+std::string HelpText(unsigned maxCopies) {
   return "Usage: lumoprint [options]\n"
          "Prints a document through the lumo printer driver and writes the job stream (PJL and\n"
          "PCL XL) to a file. On first use it installs the sample printer into the machine root.\n"
@@ -102,12 +106,15 @@ std::string HelpText() {
          "  --set ID=VALUE   set a driver setting by its id for this job (repeatable); a number,\n"
          "                   or text for a text setting. Settings the printer holds (not the\n"
          "                   document) are stored with the printer.\n"
-         "  --copies N       copies of the document (1 to " + std::to_string(kMaxCopies) + ")\n"
+         "  --copies N       copies of the document, from 1 to the limit of the printer's model\n"
+         "                   (" + (maxCopies != 0 ? std::to_string(maxCopies) : std::string("unknown")) +
+         " for the sample printer)\n"
          "  --pages N        pages in the document (default 1)\n"
          "  --printer NAME   the printer to print on (default: the sample printer; a printer\n"
          "                   that does not exist is installed as a sample printer)\n"
          "  --root DIR       the machine root (default: $LUMO_ROOT, else ~/.local/share/lumo)\n"
-         "  -o FILE          where the job goes (default: the printer's port, a file in the root)\n"
+         "  -o FILE          print to this file instead of the printer's port (the port is a file\n"
+         "                   in the root); the file is replaced only once the job has printed\n"
          "  --help           this text\n"
          "\n"
          "It shows each page as it goes and ends with the pages, the bytes and where the job went.\n"

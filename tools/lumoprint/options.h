@@ -24,11 +24,13 @@ struct Options {
 };
 
 inline constexpr long kMaxPages = 100000;
-inline constexpr long kMaxCopies = 9999;
+// Bounds what the command line takes; the printer's model allows fewer (see HelpText).
+inline constexpr long kMaxCopies = 32767;
 
 // false with the reason in *error (the command line is not usable).
 bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* error);
 
-std::string HelpText();
+// `maxCopies`: the sample printer model's copy limit, 0 when it cannot be read.
+std::string HelpText(unsigned maxCopies);
 
 }  // namespace lumo::print

@@ -1,6 +1,9 @@
 #include "print_job.h"
 
+#include <signal.h>
+
 #include <array>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -22,6 +25,36 @@ namespace lumo::print {
 namespace {
 
 constexpr char16_t kDocumentName[] = u"lumo test page";
+
+// The drive that stands for the folder of -o while the job runs: the job's output file is
+// named to the print system as a Windows path, as an application printing to a file names it.
+constexpr WCHAR kOutputDrive = u'O';
+
+// The signal that asked the job to stop (SIGINT, SIGTERM), 0 while none did.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void OnStopSignal(int signal) { g_stopSignal = signal; }
+
+// SIGINT and SIGTERM cancel the job (AbortDoc) at the next page instead of ending the process
+// in the middle of it, which would leave its files behind.
+void CatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// Ends the process the way the signal would have, once the job is cleaned up.
+[[noreturn]] void DieOfStopSignal() {
+  const int signal = g_stopSignal;
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+  std::_Exit(128 + signal);
+}
+
+std::string SignalName(int signal) { return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal"; }
 
 struct PrinterCloser {
   void operator()(void* printer) const { ClosePrinter(printer); }
@@ -89,9 +122,10 @@ int ApplyJobSettings(HANDLE printer, const Options& options, JobSettings& settin
   return kExitPrinted;
 }
 
-// Prints the document's pages; the job id, or 0 with the reason in *error.
-DWORD PrintDocument(const std::u16string& printerName, JobSettings& settings, long pages, std::ostream& out,
-                    std::string* error) {
+// Prints the document's pages into `outputFile` (a Windows path; empty: the printer's port);
+// the job id, or 0 with the reason in *error.
+DWORD PrintDocument(const std::u16string& printerName, JobSettings& settings, long pages,
+                    const std::u16string& outputFile, std::ostream& out, std::string* error) {
   HDC dc = CreateDCW(u"WINSPOOL", printerName.c_str(), nullptr, settings.Devmode());
   if (dc == nullptr) {
     *error = "cannot open the printer's device: " + LastError();
@@ -100,28 +134,32 @@ DWORD PrintDocument(const std::u16string& printerName, JobSettings& settings, lo
   DOCINFOW doc{};
   doc.cbSize = sizeof doc;
   doc.lpszDocName = kDocumentName;
+  doc.lpszOutput = outputFile.empty() ? nullptr : outputFile.c_str();
+  if (g_stopSignal != 0) {
+    *error = "cancelled by " + SignalName(g_stopSignal) + " before it started";
+    DeleteDC(dc);
+    return 0;
+  }
   const int job = StartDocW(dc, &doc);
   if (job <= 0) {
     *error = "cannot start the document: " + LastError();
     DeleteDC(dc);
     return 0;
   }
+  const auto abandon = [&](const std::string& reason) {
+    *error = reason;
+    AbortDoc(dc);
+    DeleteDC(dc);
+    return DWORD{0};
+  };
   for (long page = 1; page <= pages; ++page) {
+    if (g_stopSignal != 0) return abandon("cancelled by " + SignalName(g_stopSignal) + " at page " + std::to_string(page));
     // Nothing is drawn yet: the page is opened and sent as it is.
-    if (StartPage(dc) <= 0) {
-      *error = "cannot start page " + std::to_string(page) + ": " + LastError();
-      AbortDoc(dc);
-      DeleteDC(dc);
-      return 0;
-    }
-    if (EndPage(dc) <= 0) {
-      *error = "cannot send page " + std::to_string(page) + ": " + LastError();
-      AbortDoc(dc);
-      DeleteDC(dc);
-      return 0;
-    }
+    if (StartPage(dc) <= 0) return abandon("cannot start page " + std::to_string(page) + ": " + LastError());
+    if (EndPage(dc) <= 0) return abandon("cannot send page " + std::to_string(page) + ": " + LastError());
     out << "page " << page << " of " << pages << std::endl;
   }
+  if (g_stopSignal != 0) return abandon("cancelled by " + SignalName(g_stopSignal) + " before it ended");
   if (EndDoc(dc) <= 0) {
     *error = "the job could not be finished: " + LastError();
     DeleteDC(dc);
@@ -131,18 +169,16 @@ DWORD PrintDocument(const std::u16string& printerName, JobSettings& settings, lo
   return static_cast<DWORD>(job);
 }
 
-// Moves the job's file to `target`; a copy where a rename cannot cross file systems.
-bool MoveJobFile(const std::filesystem::path& from, const std::filesystem::path& target, std::string* error) {
-  std::error_code code;
-  if (std::filesystem::equivalent(from, target, code)) return true;
-  std::filesystem::rename(from, target, code);
-  if (!code) return true;
-  std::filesystem::copy_file(from, target, std::filesystem::copy_options::overwrite_existing, code);
-  if (code) {
-    *error = "cannot write " + target.string() + ": " + code.message();
-    return false;
-  }
-  std::filesystem::remove(from, code);
+// The bytes the spooler took for a job.
+bool JobBytes(HANDLE printer, DWORD job, DWORD* bytes) {
+  DWORD needed = 0;
+  GetJobW(printer, job, 2, nullptr, 0, &needed);
+  if (needed < sizeof(JOB_INFO_2W)) return false;
+  std::vector<BYTE> buffer(needed);
+  if (!GetJobW(printer, job, 2, buffer.data(), needed, &needed)) return false;
+  JOB_INFO_2W info;
+  std::memcpy(&info, buffer.data(), sizeof info);
+  *bytes = info.Size;
   return true;
 }
 
@@ -151,7 +187,7 @@ int Failed(std::ostream& err, const std::string& reason, int status = kExitJobFa
   return status;
 }
 
-// What can be judged before the machine root is touched: ids, the output file's folder.
+// What can be judged before the machine root is touched: ids, the output file and its folder.
 bool CheckCommand(const Options& options, std::filesystem::path* output, std::string* error) {
   for (const SettingRequest& request : options.settings) {
     if (!CheckSettingId(request.id, error)) return false;
@@ -159,27 +195,60 @@ bool CheckCommand(const Options& options, std::filesystem::path* output, std::st
   if (options.output.empty()) return true;
   std::error_code code;
   *output = std::filesystem::absolute(options.output, code);
-  if (code || output->filename().empty()) {
-    *error = "-o: '" + options.output + "' is not a file name";
+  if (code || output->filename().empty() || output->filename() == "." || output->filename() == "..") {
+    *error = "-o: '" + Printable(options.output) + "' is not a file name";
+    return false;
+  }
+  if (std::filesystem::is_directory(*output, code)) {
+    *error = "-o: '" + Printable(options.output) + "' is a folder, not a file";
     return false;
   }
   if (!std::filesystem::is_directory(output->parent_path(), code)) {
-    *error = "-o: the folder " + output->parent_path().string() + " does not exist";
+    *error = "-o: the folder " + Printable(output->parent_path().string()) + " does not exist";
+    return false;
+  }
+  if (!IsUtf8(output->filename().string())) {
+    *error = "-o: '" + Printable(options.output) + "' is not UTF-8 text";
     return false;
   }
   return true;
 }
 
-}  // namespace
+// The Windows name of the output file, on the drive that stands for its folder.
+bool OutputFileName(const std::filesystem::path& output, std::u16string* name, std::string* error) {
+  if (!LumoMapDrive(kOutputDrive, output.parent_path().c_str())) {
+    *error = "-o: cannot use the folder " + Printable(output.parent_path().string()) + ": " + LastError();
+    return false;
+  }
+  *name = std::u16string(1, kOutputDrive) + u":\\" + FromUtf8(output.filename().string());
+  return true;
+}
 
-int RunPrintJob(const Options& options, std::ostream& out, std::ostream& err) {
+// Copies past what the printer's model allows are refused before the job starts.
+bool CheckCopies(HANDLE printer, const Options& options, std::string* error) {
+  if (!options.copies) return true;
+  std::unique_ptr<core::ModelDatabase, ModelCloser> database(core::OpenModelDatabase(printer));
+  if (database == nullptr) {
+    *error = "cannot open the printer's model database: " + LastError();
+    return false;
+  }
+  const long most = core::QueryModelMaxCopies(database.get());
+  if (*options.copies > most) {
+    *error = "--copies: the printer's model prints 1 to " + std::to_string(most) + " copies, not " +
+             std::to_string(*options.copies);
+    return false;
+  }
+  return true;
+}
+
+int RunJob(const Options& options, std::ostream& out, std::ostream& err) {
   std::string error;
   std::filesystem::path output;
   if (!CheckCommand(options, &output, &error)) return Failed(err, error, kExitUsage);
   if (!options.root.empty()) {
     std::error_code code;
     const std::filesystem::path root = std::filesystem::absolute(options.root, code);
-    if (code) return Failed(err, "--root: '" + options.root + "' is not a usable directory", kExitUsage);
+    if (code) return Failed(err, "--root: '" + Printable(options.root) + "' is not a usable directory", kExitUsage);
     LumoSetRoot(root.c_str());
   }
 
@@ -204,32 +273,45 @@ int RunPrintJob(const Options& options, std::ostream& out, std::ostream& err) {
                              "printer",
                     kExitUsage);
     }
-    return Failed(err, "cannot open the printer " + ToUtf8(printerName) + ": " + LastError());
+    return Failed(err, "cannot open the printer " + Printable(ToUtf8(printerName)) + ": " + LastError());
   }
   PrinterHandle printer(rawPrinter);
+  if (!CheckCopies(printer.get(), options, &error)) return Failed(err, error, kExitUsage);
   auto settings = std::make_unique<JobSettings>();
   if (!ReadDefaultDevmode(printer.get(), *settings, &error)) return Failed(err, error);
   if (const int status = ApplyJobSettings(printer.get(), options, *settings, out, &error); status != kExitPrinted) {
     return Failed(err, error, status);
   }
 
-  const DWORD job = PrintDocument(printerName, *settings, options.pages, out, &error);
+  std::u16string outputFile;
+  if (!output.empty() && !OutputFileName(output, &outputFile, &error)) return Failed(err, error);
+  const DWORD job = PrintDocument(printerName, *settings, options.pages, outputFile, out, &error);
   if (job == 0) return Failed(err, "the job failed: " + error);
 
+  // Where the spooler put the job, and its size as the spooler counted it: the port may
+  // already hold a later job of another process.
   char jobPath[4096] = {};
   const size_t length = LumoSpoolerJobOutputPath(job, jobPath, sizeof jobPath);
-  if (length == 0 || length >= sizeof jobPath) return Failed(err, "the spooler lost the job's file");
-  std::filesystem::path written(jobPath);
-  if (!output.empty()) {
-    if (!MoveJobFile(written, output, &error)) return Failed(err, error);
-    written = output;
+  DWORD bytes = 0;
+  if (length == 0 || length >= sizeof jobPath || !JobBytes(printer.get(), job, &bytes)) {
+    return Failed(err, "the spooler lost the job's file");
   }
-  std::error_code code;
-  const auto bytes = std::filesystem::file_size(written, code);
-  if (code) return Failed(err, "cannot read the job's file " + written.string() + ": " + code.message());
   out << "printed " << options.pages << (options.pages == 1 ? " page, " : " pages, ") << bytes << " bytes, to "
-      << written.string() << std::endl;
+      << jobPath << std::endl;
   return kExitPrinted;
+}
+
+}  // namespace
+
+int RunPrintJob(const Options& options, std::ostream& out, std::ostream& err) {
+  CatchStopSignals();
+  const int status = RunJob(options, out, err);
+  if (g_stopSignal != 0) {
+    err << "lumoprint: the job was cancelled by " << SignalName(g_stopSignal) << "\n";
+    err.flush();
+    DieOfStopSignal();
+  }
+  return status;
 }
 
 }  // namespace lumo::print

@@ -3,12 +3,19 @@
 // printer's default DEVMODE built by the driver core from the printer's own model database.
 #include "sample_printer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <system_error>
 #include <vector>
 
 #include "lumo/core/devmode.h"
+#include "lumo/core/model_db.h"
 #include "lumo/core/printer_data.h"
 #include "lumo/core/setting_table.h"
 #include "lumo/core/spooler_data.h"
@@ -41,14 +48,42 @@ std::filesystem::path HostPathOf(const std::u16string& windowsPath) {
   return std::filesystem::path(std::string(host.data(), length));
 }
 
-// Copies a host file into the machine root under its Windows name.
+// Copies a host file into the machine root under its Windows name: written whole under a
+// private name first and then renamed into place, so that a process starting at the same time
+// finds either the old file or the new one, never a half-copied one.
 bool StageFile(const std::filesystem::path& source, const std::u16string& target, std::string* error) {
   const std::filesystem::path host = HostPathOf(target);
   if (host.empty()) return Fail(error, "cannot place " + ToUtf8(target) + " in the machine root");
   std::error_code code;
   std::filesystem::create_directories(host.parent_path(), code);
-  std::filesystem::copy_file(source, host, std::filesystem::copy_options::overwrite_existing, code);
-  if (code) return Fail(error, "cannot copy " + source.string() + ": " + code.message());
+  std::ifstream in(source, std::ios::binary);
+  if (!in) return Fail(error, "cannot read " + source.string());
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return Fail(error, "cannot read " + source.string());
+  std::random_device random;
+  const std::filesystem::path staged =
+      host.parent_path() / ("." + host.filename().string() + "." + std::to_string(::getpid()) + "." +
+                            std::to_string(random()) + ".staging");
+  const int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return Fail(error, "cannot copy " + source.string() + ": " + std::generic_category().message(errno));
+  std::size_t done = 0;
+  int failure = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failure = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+  ::close(fd);
+  if (failure == 0 && ::rename(staged.c_str(), host.c_str()) != 0) failure = errno;
+  if (failure != 0) {
+    ::unlink(staged.c_str());
+    return Fail(error, "cannot copy " + source.string() + ": " + std::generic_category().message(failure));
+  }
   return true;
 }
 
@@ -128,9 +163,10 @@ std::u16string DefaultPortFor(const std::u16string& printerName) { return u"C:\\
 
 bool InstallSamplePrinter(const SamplePrinterSetup& setup, std::string* error) {
   if (setup.printerName.empty()) return Fail(error, "the printer needs a name");
-  if (!StageDriverFiles(setup, error)) return false;
+  // Adding the driver again brings the staged files into the installed driver's folder, which
+  // also repairs an installed copy that is damaged.
+  if (!StageDriverFiles(setup, error) || !InstallDriver(error)) return false;
   if (PrinterExists(setup.printerName)) return true;
-  if (!InstallDriver(error)) return false;
 
   std::u16string port = setup.port.empty() ? DefaultPortFor(setup.printerName) : setup.port;
   // A file port's folder exists before the first job opens the file.
@@ -163,6 +199,24 @@ bool InstallSamplePrinter(const SamplePrinterSetup& setup, std::string* error) {
   }
   ClosePrinter(printer);
   return stored;
+}
+
+}  // namespace lumo::print
+
+namespace lumo::print {
+
+unsigned SampleModelMaxCopies() {
+  std::ifstream in(LUMO_SAMPLE_MODEL_MAIN, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty() || bytes.size() > 0xFFFFFFFFu) return 0;
+  core::ModelDbReader reader{};
+  if (core::OpenModelDbReaderFromBytes(&reader, reinterpret_cast<const BYTE*>(bytes.data()),
+                                       static_cast<DWORD>(bytes.size())) != core::kModelDbOk) {
+    return 0;
+  }
+  const unsigned copies = core::GetModelMaxCopies(&reader);
+  core::CloseModelDbReader(&reader);
+  return copies;
 }
 
 }  // namespace lumo::print

@@ -22,10 +22,13 @@ struct SamplePrinterSetup {
   std::filesystem::path modelLinked;
 };
 
-// Installs the driver and the printer once; an installed printer is left as it is, but the
-// driver files are refreshed from the build every time.
+// Installs the printer once; an installed printer is left as it is, but the driver is
+// installed again from the build's files every time (which also repairs damaged copies).
 // false with a readable reason in *error.
 bool InstallSamplePrinter(const SamplePrinterSetup& setup, std::string* error);
+
+// The copy limit of the sample printer's model, 0 when it cannot be read.
+unsigned SampleModelMaxCopies();
 
 // The port a printer gets when the setup names none: C:\lumo\<printer>.pxl.
 std::u16string DefaultPortFor(const std::u16string& printerName);

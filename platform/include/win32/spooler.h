@@ -564,6 +564,34 @@ struct JOB_INFO_1W {
 using PJOB_INFO_1W = JOB_INFO_1W*;
 using LPJOB_INFO_1W = JOB_INFO_1W*;
 
+struct JOB_INFO_2W {
+  DWORD JobId;
+  LPWSTR pPrinterName;
+  LPWSTR pMachineName;
+  LPWSTR pUserName;
+  LPWSTR pDocument;
+  LPWSTR pNotifyName;
+  LPWSTR pDatatype;
+  LPWSTR pPrintProcessor;
+  LPWSTR pParameters;
+  LPWSTR pDriverName;
+  LPDEVMODEW pDevMode;
+  LPWSTR pStatus;
+  PSECURITY_DESCRIPTOR pSecurityDescriptor;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD StartTime;
+  DWORD UntilTime;
+  DWORD TotalPages;
+  DWORD Size;  // bytes of the job
+  SYSTEMTIME Submitted;
+  DWORD Time;
+  DWORD PagesPrinted;
+};
+using PJOB_INFO_2W = JOB_INFO_2W*;
+using LPJOB_INFO_2W = JOB_INFO_2W*;
+
 struct DOC_INFO_1W {
   LPWSTR pDocName;
   LPWSTR pOutputFile;

@@ -9,6 +9,7 @@
 
 #include "internal/text.h"
 #include "kernel/files.h"
+#include "kernel/orphan_files.h"
 #include "kernel/paths.h"
 #include "win32/kernel.h"
 
@@ -82,6 +83,7 @@ LUMO_API BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   if (error != ERROR_SUCCESS) return Fail(error);
   if (::unlink(target->path.host.c_str()) != 0) return Fail(ErrorFromErrno(errno));
+  ReleaseTempFile(target->st.st_dev, target->st.st_ino);
   return TRUE;
 }
 

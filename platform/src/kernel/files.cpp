@@ -3,6 +3,7 @@
 #include "kernel/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <system_error>
 
 #include "internal/text.h"
+#include "kernel/orphan_files.h"
 #include "kernel/os_calls.h"
 #include "kernel/paths.h"
 #include "win32/kernel.h"
@@ -88,6 +90,7 @@ void FileObject::OnClose() {
       struct stat st {};
       if (::stat(it->second.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) {
         ::unlink(it->second.c_str());
+        ReleaseTempFile(device_, inode_);
       }
       files.deletePending.erase(it);
     }
@@ -223,12 +226,16 @@ LUMO_API HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DW
     case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
     default: break;
   }
+  // A temporary file can hold job data: a link planted under its name is not followed.
+  if (IsTempFileName(path.host.filename().string())) flags |= O_NOFOLLOW;
   const mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
   int fd = Os().open(path.host.c_str(), flags, mode);
   if (fd < 0) {
-    SetLastError(ErrorFromErrno(errno));
+    SetLastError(errno == ELOOP ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));
     return INVALID_HANDLE_VALUE;
   }
+  // An open file is in use: the removal of a dead process's files passes it by.
+  ::flock(fd, LOCK_SH | LOCK_NB);
   struct stat opened {};
   if (::fstat(fd, &opened) != 0) {
     DWORD error = ErrorFromErrno(errno);

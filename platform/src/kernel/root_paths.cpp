@@ -1,5 +1,6 @@
 // Windows paths to host paths inside the machine root and back, and the process's current directory.
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -21,6 +22,7 @@ constexpr std::u16string_view kDefaultCurrentDir = u"C:\\";
 std::mutex g_pathMutex;
 std::u16string g_currentDir{kDefaultCurrentDir};  // always absolute, "X:\\..." without a trailing separator beyond the root
 std::string g_preparedRoot;                        // the root whose standard directories exist
+std::map<char16_t, fs::path> g_mappedDrives;       // drives that stand for a host directory
 
 // Directories every Windows installation has; made when a root is first used.
 constexpr const char* kStandardDirs[] = {
@@ -146,6 +148,10 @@ PathResult MapWindowsPathEx(std::u16string_view windowsPath) {
   std::string driveDir = "drive_";
   driveDir += static_cast<char>(drive - u'A' + 'a');
   fs::path host = root / driveDir;
+  {
+    std::lock_guard lock(g_pathMutex);
+    if (auto it = g_mappedDrives.find(drive); it != g_mappedDrives.end()) host = it->second;
+  }
   bool exists = true;  // once a component is missing, nothing below it can exist
   std::u16string windows;
   windows += drive;
@@ -210,6 +216,7 @@ void ResetPaths() {
   std::lock_guard lock(g_pathMutex);
   g_currentDir = kDefaultCurrentDir;
   g_preparedRoot.clear();  // a test's new root gets its standard directories again
+  g_mappedDrives.clear();
 }
 
 const ResetRegistrar g_resetPaths(ResetPaths);
@@ -251,4 +258,26 @@ LUMO_API DWORD LumoWindowsPath(const char* hostPath, LPWSTR buffer, DWORD size) 
   text.copy(buffer, text.size());
   buffer[text.size()] = 0;
   return static_cast<DWORD>(text.size());
+}
+
+LUMO_API BOOL LumoMapDrive(WCHAR drive, const char* hostDir) {
+  const char16_t letter = IsDriveLetter(drive) ? UpperDrive(drive) : 0;
+  // C: is the machine root's own drive.
+  if (letter == 0 || letter == u'C') {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard lock(g_pathMutex);
+  if (hostDir == nullptr || *hostDir == '\0') {
+    g_mappedDrives.erase(letter);
+    return TRUE;
+  }
+  std::error_code ec;
+  const fs::path dir = fs::absolute(hostDir, ec);
+  if (ec || !fs::is_directory(dir, ec)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  g_mappedDrives[letter] = dir.lexically_normal();
+  return TRUE;
 }

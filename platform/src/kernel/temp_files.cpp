@@ -12,6 +12,7 @@
 #include "internal/reset.h"
 #include "internal/text.h"
 #include "kernel/files.h"
+#include "kernel/orphan_files.h"
 #include "kernel/os_calls.h"
 #include "kernel/paths.h"
 #include "win32/kernel.h"
@@ -110,10 +111,18 @@ LUMO_API UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString
       SetLastError(path.error);
       return 0;
     }
-    // O_EXCL claims the name even against another process choosing the same number.
-    int fd = Os().open(path.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // O_EXCL claims the name even against another process choosing the same number. The file
+    // may come to hold job data: only its owner reads it, and it stays locked while this process
+    // lives so that the next job can remove it should the process die before deleting it.
+    int fd = Os().open(path.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    struct stat st {};
+    if (fd >= 0 && (!LockNewFile(fd) || ::fstat(fd, &st) != 0)) {
+      Os().close(fd);  // removed as an orphan before it could be locked: take the next number
+      candidate = candidate == 0xFFFF ? 1 : candidate + 1;
+      continue;
+    }
     if (fd >= 0) {
-      Os().close(fd);
+      HoldTempFile(fd, st.st_dev, st.st_ino);
       name.copy(lpTempFileName, name.size());
       lpTempFileName[name.size()] = 0;
       RememberNext(candidate);

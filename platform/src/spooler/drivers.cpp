@@ -1,10 +1,18 @@
 // Printer drivers: installation into the driver directory, driver information of a printer.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "internal/root.h"
 #include "internal/text.h"
+#include "kernel/files.h"
+#include "kernel/os_calls.h"
 #include "spooler/info_buffer.h"
 #include "spooler/spooler_registry.h"
 #include "spooler/spooler_state.h"
@@ -52,9 +60,53 @@ bool IsFile(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
+// Copies `source` over `target` as a whole: the bytes go to a private file beside the target,
+// which then takes the target's name, so that a process loading the driver at the same time
+// finds the old file or the new one, never a half-copied one. The Win32 error.
+DWORD ReplaceFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+  const int in = Os().open(source.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (in < 0) return ErrorFromErrno(errno);
+  std::filesystem::path staged;
+  int out = -1;
+  for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+    staged = target.parent_path() / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+                                      std::to_string(attempt) + ".staging");
+    out = Os().open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (out < 0 && errno != EEXIST) break;
+  }
+  if (out < 0) {
+    const DWORD error = ErrorFromErrno(errno);
+    Os().close(in);
+    return error;
+  }
+  DWORD error = ERROR_SUCCESS;
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    const ssize_t n = Os().read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = ErrorFromErrno(errno);
+      break;
+    }
+    if (n == 0) break;
+    const ssize_t written = OsWriteFile(out, buffer.data(), static_cast<std::size_t>(n));
+    if (written != n) {
+      error = written < 0 ? ErrorFromErrno(errno) : ERROR_DISK_FULL;
+      break;
+    }
+  }
+  if (error == ERROR_SUCCESS && Os().sync(out) != 0) error = ErrorFromErrno(errno);
+  Os().close(out);
+  Os().close(in);
+  if (error == ERROR_SUCCESS && ::rename(staged.c_str(), target.c_str()) != 0) error = ErrorFromErrno(errno);
+  if (error != ERROR_SUCCESS) ::unlink(staged.c_str());
+  return error;
+}
+
 // Brings one driver file into the version directory, as the spooler copies new driver files:
-// a path names the source, a bare name is looked for in the version directory and then in
-// the driver directory. Answers the file's name, or an error.
+// a path names the source; a bare name is the file that setup staged in the driver directory,
+// else the one already installed. A staged file always replaces the installed copy, so that
+// adding a driver again refreshes it and repairs a damaged copy. Answers the file's name, or an error.
 DWORD InstallDriverFile(const WCHAR* given, std::u16string* fileName) {
   const std::u16string name(given);
   const std::u16string base = BaseName(name);
@@ -71,19 +123,18 @@ DWORD InstallDriverFile(const WCHAR* given, std::u16string* fileName) {
   if (base != name) {
     source = MapWindowsPath(name);
     if (!source || !IsFile(*source)) return ERROR_FILE_NOT_FOUND;
-  } else if (IsFile(*targetHost)) {
-    source = targetHost;
   } else {
     std::u16string staged(kDriverDirectory);
     staged += u'\\';
     staged += base;
     source = MapWindowsPath(staged);
-    if (!source || !IsFile(*source)) return ERROR_FILE_NOT_FOUND;
+    if (!source || !IsFile(*source)) source = targetHost;
+    if (!IsFile(*source)) return ERROR_FILE_NOT_FOUND;
   }
   std::error_code error;
   if (!std::filesystem::equivalent(*source, *targetHost, error)) {
-    std::filesystem::copy_file(*source, *targetHost, std::filesystem::copy_options::overwrite_existing, error);
-    if (error) return ERROR_CANTWRITE;
+    const DWORD status = ReplaceFile(*source, *targetHost);
+    if (status != ERROR_SUCCESS) return status;
   }
   *fileName = BaseName(ToWindowsPath(*targetHost));
   if (fileName->empty()) *fileName = base;

@@ -9,7 +9,11 @@
 
 #include "internal/root.h"
 #include "internal/text.h"
+#include "kernel/files.h"
+#include "kernel/orphan_files.h"
+#include "kernel/os_calls.h"
 #include "spooler/info_buffer.h"
+#include "spooler/job_files.h"
 #include "spooler/spooler_state.h"
 #include "win32/kernel.h"
 #include "win32/testing/spooler.h"
@@ -17,9 +21,6 @@
 using namespace lumo::platform::detail;
 
 namespace {
-
-// Bounds the search for a free spool file name when earlier runs left files behind.
-constexpr DWORD kMaxJobIdProbe = 100000;
 
 // A port that names a file: a drive path ("C:\out\job.pxl").
 bool PortIsFile(std::u16string_view port) {
@@ -41,31 +42,6 @@ std::u16string CallerName(BOOL (*get)(LPWSTR, LPDWORD)) {
   DWORD size = 256;
   if (!get(buffer, &size)) return u"";
   return std::u16string(buffer, Length16(buffer));
-}
-
-int OpenOutput(const std::filesystem::path& path, bool exclusive) {
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags, 0644);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-DWORD ErrorFromErrno(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-      return ERROR_DISK_FULL;
-    default:
-      return ERROR_WRITE_FAULT;
-  }
 }
 
 // The job of an open document on a handle; null with the last error set.
@@ -117,6 +93,10 @@ LUMO_API DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDoc
     auto host = MapWindowsPath(*target);
     if (!host) return Fail(ERROR_PATH_NOT_FOUND);
     output = *host;
+    std::error_code error;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(output, error))) {
+      return Fail(ERROR_ACCESS_DENIED);
+    }
   }
 
   JobRecord job;
@@ -133,34 +113,36 @@ LUMO_API DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDoc
   job.machineName = u"\\\\" + CallerName(GetComputerNameW);
   GetSystemTime(&job.submitted);
 
-  std::lock_guard lock(Spooler().mutex);
-  PrinterHandle* handle = FindPrinterHandle(hPrinter);
-  if (handle == nullptr) return 0;
-  if (handle->activeJob != 0) return Fail(ERROR_INVALID_PRINTER_STATE);
-  SpoolerState& state = Spooler();
-  DWORD id = state.nextJobId;
-  int fd = -1;
+  // The temporary files of jobs whose process died (killed in the middle of a job) go first.
+  RemoveOrphanedTempFiles();
+  // The job's bytes go to a private file of its own; they reach the port, or the document's
+  // file, whole when the job ends, so jobs of one port never mix and come out one at a time.
+  DWORD status = ERROR_SUCCESS;
   if (target) {
-    fd = OpenOutput(output, false);
-    if (fd < 0) return Fail(ErrorFromErrno(errno));
+    status = CreateJobFile(output, &job.file);
   } else {
-    // Spool files are never overwritten: another process, or an earlier run, may own one.
     const std::filesystem::path folder = RootDir() / "spool";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) return Fail(ERROR_PATH_NOT_FOUND);
-    const std::string stem = SpoolStem(record->name);
-    for (DWORD probe = 0; probe < kMaxJobIdProbe; ++probe, ++id) {
-      output = folder / (stem + "-" + std::to_string(id) + ".prn");
-      fd = OpenOutput(output, true);
-      if (fd >= 0 || errno != EEXIST) break;
-    }
-    if (fd < 0) return Fail(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(errno));
+    status = CreateNumberedJobFile(folder, SpoolStem(record->name), &job.file);
   }
+  if (status != ERROR_SUCCESS) return Fail(status);
+  job.output = job.file.temp;
+
+  std::lock_guard lock(Spooler().mutex);
+  PrinterHandle* handle = FindPrinterHandle(hPrinter);
+  if (handle == nullptr || handle->activeJob != 0) {
+    DiscardJobFile(job.file);
+    return handle == nullptr ? 0 : Fail(ERROR_INVALID_PRINTER_STATE);
+  }
+  SpoolerState& state = Spooler();
+  DWORD id = state.nextJobId;
+  // A spool file's number is its job's: files of earlier runs keep theirs.
+  if (job.file.numbered) id = FreeJobNumber(job.file, id);
   state.nextJobId = id + 1;
   job.id = id;
-  job.output = output;
-  job.fd = fd;
+  job.numberFrom = id;
   state.jobs[id] = std::move(job);
   state.lastJobId = id;
   handle->activeJob = id;
@@ -198,21 +180,29 @@ LUMO_API BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPD
   if (job == nullptr) return FALSE;
   if (pBuf == nullptr && cbBuf != 0) return Fail(ERROR_INVALID_PARAMETER);
   SpoolerState& state = Spooler();
-  if (state.writesBeforeFailure == 0) return Fail(ERROR_WRITE_FAULT);
+  if (state.writesBeforeFailure == 0) {
+    if (job->writeError == ERROR_SUCCESS) job->writeError = ERROR_WRITE_FAULT;
+    job->status |= JOB_STATUS_ERROR;
+    return Fail(ERROR_WRITE_FAULT);
+  }
   if (state.writesBeforeFailure > 0) --state.writesBeforeFailure;
   const DWORD wanted = state.shortWriteLimit != 0 ? std::min(cbBuf, state.shortWriteLimit) : cbBuf;
   const auto* bytes = static_cast<const BYTE*>(pBuf);
   DWORD written = 0;
   while (written < wanted) {
-    const ssize_t result = ::write(job->fd, bytes + written, wanted - written);
-    if (result < 0) {
-      if (errno == EINTR) continue;
+    const ssize_t result = OsWriteFile(job->file.fd, bytes + written, wanted - written);
+    if (result <= 0) {
+      // The job can no longer come out whole: it ends in failure, whatever follows.
+      const DWORD error = result < 0 ? ErrorFromErrno(errno) : ERROR_WRITE_FAULT;
       *pcWritten = written;
+      job->size += written;
+      if (job->writeError == ERROR_SUCCESS) job->writeError = error;
       job->status |= JOB_STATUS_ERROR;
-      return Fail(ErrorFromErrno(errno));
+      return Fail(error);
     }
     written += static_cast<DWORD>(result);
   }
+  job->size += written;
   *pcWritten = written;
   return TRUE;
 }
@@ -221,8 +211,8 @@ LUMO_API BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
   std::lock_guard lock(Spooler().mutex);
   PrinterHandle* handle = nullptr;
   if (ActiveJob(hPrinter, &handle) == nullptr) return FALSE;
-  EndJobOutput(*handle, false);
-  return TRUE;
+  const DWORD error = EndJobOutput(*handle, false);
+  return error == ERROR_SUCCESS ? TRUE : Fail(error);
 }
 
 LUMO_API BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
@@ -240,13 +230,33 @@ LUMO_API BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE p
   if (handle->server) return Fail(ERROR_INVALID_HANDLE);
   if (pcbNeeded == nullptr) return Fail(ERROR_INVALID_PARAMETER);
   if (pJob == nullptr && cbBuf != 0) return Fail(ERROR_INVALID_USER_BUFFER);
-  if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
+  if (Level != 1 && Level != 2) return Fail(ERROR_INVALID_LEVEL);
   auto it = Spooler().jobs.find(JobId);
   // Jobs are looked up among the printer's own.
   if (it == Spooler().jobs.end() || FoldCase(it->second.printer) != FoldCase(handle->printer)) {
     return Fail(ERROR_INVALID_PARAMETER);
   }
   const JobRecord& job = it->second;
+  if (Level == 2) {
+    JOB_INFO_2W fixed{};
+    fixed.JobId = job.id;
+    fixed.Status = job.status;
+    fixed.Priority = 1;
+    fixed.Position = 1;
+    fixed.TotalPages = job.totalPages;
+    fixed.Size = job.size;
+    fixed.Submitted = job.submitted;
+    fixed.PagesPrinted = job.pagesPrinted;
+    InfoBuffer info(sizeof(JOB_INFO_2W));
+    info.BeginRecord(&fixed);
+    info.AddString(offsetof(JOB_INFO_2W, pPrinterName), job.printer);
+    info.AddString(offsetof(JOB_INFO_2W, pMachineName), job.machineName);
+    info.AddString(offsetof(JOB_INFO_2W, pUserName), job.userName);
+    info.AddString(offsetof(JOB_INFO_2W, pDocument), job.document);
+    info.AddString(offsetof(JOB_INFO_2W, pNotifyName), job.userName);
+    info.AddString(offsetof(JOB_INFO_2W, pDatatype), job.datatype);
+    return AnswerWithInfo(info, pJob, cbBuf, pcbNeeded);
+  }
   JOB_INFO_1W fixed{};
   fixed.JobId = job.id;
   fixed.Status = job.status;

@@ -40,7 +40,7 @@ void FillInfo1(InfoBuffer& info, const PrinterRecord& record) {
 DWORD CountJobs(const std::u16string& printer) {
   DWORD count = 0;
   for (const auto& [id, job] : Spooler().jobs) {
-    if (job.fd >= 0 && FoldCase(job.printer) == FoldCase(printer)) ++count;
+    if (job.file.fd >= 0 && FoldCase(job.printer) == FoldCase(printer)) ++count;
   }
   return count;
 }

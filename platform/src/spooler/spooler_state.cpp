@@ -20,10 +20,7 @@ constexpr std::uintptr_t kHandleStep = 8;
 void ResetSpooler() {
   SpoolerState& state = Spooler();
   std::lock_guard lock(state.mutex);
-  for (auto& [id, job] : state.jobs) {
-    if (job.fd >= 0) ::close(job.fd);
-    job.fd = -1;
-  }
+  for (auto& [id, job] : state.jobs) DiscardJobFile(job.file);
   state.handles.clear();
   state.jobs.clear();
   state.nextHandle = 1;
@@ -77,22 +74,29 @@ HANDLE AddPrinterHandle(PrinterHandle handle) {
   return reinterpret_cast<HANDLE>(value);
 }
 
-void EndJobOutput(PrinterHandle& handle, bool abort) {
+DWORD EndJobOutput(PrinterHandle& handle, bool abort) {
   auto& jobs = Spooler().jobs;
   auto it = jobs.find(handle.activeJob);
   handle.activeJob = 0;
   handle.pageOpen = false;
-  if (it == jobs.end()) return;
+  if (it == jobs.end()) return ERROR_SUCCESS;
   JobRecord& job = it->second;
-  if (job.fd >= 0) ::close(job.fd);
-  job.fd = -1;
-  if (abort) {
-    std::error_code ignored;
-    std::filesystem::remove(job.output, ignored);
-    job.status = JOB_STATUS_DELETED;
-  } else {
-    job.status = JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE;
+  if (abort || job.writeError != ERROR_SUCCESS) {
+    DiscardJobFile(job.file);
+    job.output.clear();
+    job.status = (job.status & JOB_STATUS_ERROR) | JOB_STATUS_DELETED;
+    return abort ? ERROR_SUCCESS : job.writeError;
   }
+  std::filesystem::path placed;
+  const DWORD error = CommitJobFile(job.file, job.numberFrom, &placed);
+  if (error != ERROR_SUCCESS) {
+    job.output.clear();
+    job.status = JOB_STATUS_ERROR | JOB_STATUS_DELETED;
+    return error;
+  }
+  job.output = placed;
+  job.status = JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE;
+  return ERROR_SUCCESS;
 }
 
 std::u16string PrinterKeyPath(std::u16string_view name) {

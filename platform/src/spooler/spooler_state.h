@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "spooler/job_files.h"
 #include "win32/spooler.h"
 
 namespace lumo::platform::detail {
@@ -20,8 +21,13 @@ struct JobRecord {
   std::u16string datatype;
   std::u16string userName;
   std::u16string machineName;
-  std::filesystem::path output;  // host path of the file the job's bytes go to
-  int fd = -1;                   // open while the document is
+  // Where the job's bytes are: its private file while the document is open, then the file
+  // they were put in place as (empty when the job failed or was aborted).
+  std::filesystem::path output;
+  JobFile file;          // open (fd >= 0) while the document is
+  DWORD numberFrom = 0;  // a numbered spool file takes the first free number from here
+  DWORD size = 0;        // bytes taken
+  DWORD writeError = ERROR_SUCCESS;  // the first failed write: the job cannot be printed whole
   DWORD status = JOB_STATUS_SPOOLING;
   DWORD totalPages = 0;
   DWORD pagesPrinted = 0;
@@ -55,9 +61,10 @@ PrinterHandle* FindPrinterHandle(HANDLE handle);
 // Registers a new handle; the caller holds the mutex.
 HANDLE AddPrinterHandle(PrinterHandle handle);
 
-// Ends the open document of a handle: closes its output file; `abort` deletes the output.
-// The caller holds the mutex.
-void EndJobOutput(PrinterHandle& handle, bool abort);
+// Ends the open document of a handle: its bytes are put in place, or with `abort`, or after a
+// failed write, thrown away. The Win32 error of a job that could not be put in place, else
+// ERROR_SUCCESS. The caller holds the mutex.
+DWORD EndJobOutput(PrinterHandle& handle, bool abort);
 
 // A printer as the registry keeps it.
 struct PrinterRecord {

@@ -55,13 +55,22 @@ bool LoadDriverModule(RenderPdev* pdev, std::vector<BYTE>& driverInfo) {
   return pdev->driverModule != nullptr;
 }
 
-// Step 4: the printer's model database, under the model database lock.
-bool OpenDeviceModel(RenderPdev* pdev, const DRIVER_INFO_2W* info) {
+// Step 4: the printer's model database, under the model database lock. ERROR_SUCCESS, or why
+// it cannot be used: the error of a file that cannot be opened, else a damaged file.
+DWORD OpenDeviceModel(RenderPdev* pdev, const DRIVER_INFO_2W* info) {
   std::lock_guard lock(ModelDbLock());
   pdev->modelMain = static_cast<core::ModelDbReader*>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, sizeof(core::ModelDbReader)));
   pdev->modelLinked = static_cast<core::ModelDbReader*>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, sizeof(core::ModelDbReader)));
-  if (pdev->modelMain == nullptr || pdev->modelLinked == nullptr || info->pDataFile == nullptr) return false;
-  return core::OpenModelDbFiles(info->pDataFile, pdev->modelMain, pdev->modelLinked) == core::kModelDbOk;
+  if (pdev->modelMain == nullptr || pdev->modelLinked == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+  if (info->pDataFile == nullptr) return ERROR_FILE_NOT_FOUND;
+  SetLastError(ERROR_SUCCESS);
+  const core::ModelDbStatus status = core::OpenModelDbFiles(info->pDataFile, pdev->modelMain, pdev->modelLinked);
+  if (status == core::kModelDbOk) return ERROR_SUCCESS;
+  if (status == core::kModelDbNoMemory) return ERROR_NOT_ENOUGH_MEMORY;
+  const DWORD opening = GetLastError();
+  const bool unreachable = opening == ERROR_FILE_NOT_FOUND || opening == ERROR_PATH_NOT_FOUND ||
+                           opening == ERROR_ACCESS_DENIED || opening == ERROR_SHARING_VIOLATION;
+  return status != core::kModelDbBadVersion && unreachable ? opening : ERROR_BAD_FORMAT;
 }
 
 // Step 6: port and printer names and a heap copy of the printer's default DEVMODE (or null).
@@ -199,43 +208,46 @@ DHPDEV WINAPI DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HS
                             HANDLE hDriver) {
   (void)pwszLogAddress;
   if (pdevcaps == nullptr || pdi == nullptr || hdev == nullptr || hDriver == nullptr) return nullptr;
+  // Whoever created the device context tells the user why it failed: every failure below names
+  // an error, the one of the call that failed or else the step's own.
+  SetLastError(ERROR_SUCCESS);
+  const auto fail = [](RenderPdev* device, DWORD error) -> DHPDEV {
+    const DWORD set = GetLastError();
+    if (device != nullptr) FreeRenderPdev(device);
+    SetLastError(set != ERROR_SUCCESS ? set : error);
+    return nullptr;
+  };
   HANDLE heap = HeapCreate(0, kInitialHeapSize, 0);
-  if (heap == nullptr) return nullptr;
+  if (heap == nullptr) return fail(nullptr, ERROR_NOT_ENOUGH_MEMORY);
   auto* pdev = static_cast<RenderPdev*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(RenderPdev)));
   if (pdev == nullptr) {
     HeapDestroy(heap);
-    return nullptr;
+    return fail(nullptr, ERROR_NOT_ENOUGH_MEMORY);
   }
   pdev->heap = heap;
   pdev->engineDevice = hdev;
   pdev->printer = hDriver;
 
   std::vector<BYTE> driverInfo;
-  if (!LoadDriverModule(pdev, driverInfo) ||
-      !OpenDeviceModel(pdev, reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo.data()))) {
-    FreeRenderPdev(pdev);
-    return nullptr;
+  if (!LoadDriverModule(pdev, driverInfo)) return fail(pdev, ERROR_MOD_NOT_FOUND);
+  const DWORD modelError = OpenDeviceModel(pdev, reinterpret_cast<const DRIVER_INFO_2W*>(driverInfo.data()));
+  if (modelError != ERROR_SUCCESS) {
+    SetLastError(modelError);
+    return fail(pdev, modelError);
   }
   SpoolBufferInit(pdev);
   LoadDeviceFontTables(pdev);
   DEVMODEW* printerDevmode = ReadPrinterInfo(pdev);
+  SetLastError(ERROR_SUCCESS);  // a short GetPrinterW above is no failure of the device
   const bool initialised = InitRenderPdev(pdev, pdm, pwszDeviceName, printerDevmode);
   if (printerDevmode != nullptr) HeapFree(heap, 0, printerDevmode);
-  if (!initialised) {
-    FreeRenderPdev(pdev);
-    return nullptr;
-  }
+  // The model database opened but its items, or the printer's stored data, do not make a device.
+  if (!initialised) return fail(pdev, ERROR_INVALID_DATA);
   FillGdiInfo(pdev, cjCaps, reinterpret_cast<GDIINFO*>(pdevcaps));
-  if (!FillDevInfo(pdev, cjDevInfo, pdi)) {
-    FreeRenderPdev(pdev);
-    return nullptr;
-  }
+  if (!FillDevInfo(pdev, cjDevInfo, pdi)) return fail(pdev, ERROR_NOT_ENOUGH_MEMORY);
   if (phsurfPatterns != nullptr) std::fill(phsurfPatterns, phsurfPatterns + cPat, nullptr);
   pdev->imageGroup = CreateImageGroup(pdev);
-  if (pdev->imageGroup == nullptr) {
-    FreeRenderPdev(pdev);
-    return nullptr;
-  }
+  if (pdev->imageGroup == nullptr) return fail(pdev, ERROR_NOT_ENOUGH_MEMORY);
   return reinterpret_cast<DHPDEV>(pdev);
 }
 

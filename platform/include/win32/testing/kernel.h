@@ -13,6 +13,12 @@ LUMO_API DWORD LumoHostPath(LPCWSTR windowsPath, char* buffer, DWORD size);
 // Lengths as LumoHostPath.
 LUMO_API DWORD LumoWindowsPath(const char* hostPath, LPWSTR buffer, DWORD size);
 
+// Makes drive `drive` (any letter but C) stand for the host directory `hostDir`, as a drive of
+// a Wine prefix does, for this process: a host program can then name a file outside the machine
+// root, such as a job's output file. A null or empty `hostDir` removes the drive. FALSE with the
+// last error for C:, a character that is no drive letter, or a directory that does not exist.
+LUMO_API BOOL LumoMapDrive(WCHAR drive, const char* hostDir);
+
 // GlobalAlloc, GlobalReAlloc, HeapAlloc and HeapReAlloc: the Nth allocation from now fails
 // (0: the next one), and every later one too when `sticky`. A negative n turns it off.
 LUMO_API void LumoFailAllocAfter(int n, BOOL sticky);
