@@ -163,7 +163,8 @@ TEST_F(EntryPoints, UpgradePrinterRefusesWhatItCannotOpen) {
   EXPECT_TRUE(event(printerName.data(), 1, 0, 0));
 }
 
-// A custom size whose form was never registered, or was deleted, is the A4 default.
+// A custom size whose form is missing (deleted, and the user may not add it again) is the
+// A4 default.
 TEST_F(EntryPoints, SessionOfAPrinterWithoutCustomFormsTakesTheDefaultSizes) {
   UiSession* session = CreateUiSession(printer, nullptr);
   ASSERT_NE(session, nullptr);
@@ -172,7 +173,9 @@ TEST_F(EntryPoints, SessionOfAPrinterWithoutCustomFormsTakesTheDefaultSizes) {
     std::u16string name = u"LUMO Custom " + std::u16string(1, char16_t(u'0' + k));
     ASSERT_TRUE(DeleteFormW(printer, name.data())) << k;
   }
+  LumoDenyMachineRegistryWrites(TRUE);
   session = CreateUiSession(printer, nullptr);
+  LumoDenyMachineRegistryWrites(FALSE);
   ASSERT_NE(session, nullptr) << "a missing custom form ended the session";
   for (int k = 0; k < 5; ++k) {
     EXPECT_EQ(session->printerData->customSizeWidth[k], 2100) << k;
