@@ -176,6 +176,15 @@ TEST_P(DeviceCaps, CustomSizesAppearOnceTheirFormsExist) {
 INSTANTIATE_TEST_SUITE_P(AloneAndBesideTheRenderer, DeviceCaps, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "WithRenderer" : "Alone"; });
 
+// The sample printer as lumoprint installs it has this interface library as its configuration file.
+class SamplePrinterCaps : public SamplePrinterTest {};
+
+TEST_F(SamplePrinterCaps, AnswersThroughTheInstalledInterfaceLibrary) {
+  EXPECT_EQ(DeviceCapabilitiesW(printerName.c_str(), nullptr, DC_COPIES, nullptr, nullptr), 999);
+  EXPECT_EQ(DeviceCapabilitiesW(printerName.c_str(), nullptr, DC_BINS, nullptr, nullptr), 4);
+  EXPECT_EQ(DeviceCapabilitiesW(u"No Such Printer", nullptr, DC_COPIES, nullptr, nullptr), -1);
+}
+
 // The count a caller sizes its buffer from and the entries written come from one rule.
 class DeviceCapsBuffers : public SamplePrinterTest {};
 

@@ -20,10 +20,10 @@ class SheetHost : public SamplePrinterTest {
   }
 };
 
-LONG_PTR NoSheet(void*, LPARAM) { return 0; }
+LONG NoSheet(void*, LPARAM) { return 0; }
 
 TEST_F(SheetHost, ComesFromTheSystemFolder) {
-  ULONG_PTR result = 0;
+  DWORD result = 0;
   EXPECT_EQ(CallCommonPropertySheetUi(nullptr, NoSheet, 0, &result), -1);  // none installed
   ASSERT_NO_FATAL_FAILURE(StageHostFile(LUMO_FAKE_SHEET_HOST, SystemFolder() + u"COMPSTUI.DLL"));
   EXPECT_EQ(CallCommonPropertySheetUi(nullptr, NoSheet, 0, &result), 1);
@@ -38,7 +38,7 @@ TEST_F(SheetHost, APlantedHostElsewhereIsNotTaken) {
   ASSERT_NO_FATAL_FAILURE(StageHostFile(LUMO_UI_LIBRARY, folder + u"PLANTED.DLL"));
   HMODULE beside = LoadLibraryW((folder + u"PLANTED.DLL").c_str());
   ASSERT_NE(beside, nullptr);
-  ULONG_PTR result = 0;
+  DWORD result = 0;
   EXPECT_EQ(CallCommonPropertySheetUi(nullptr, NoSheet, 0, &result), -1);
   EXPECT_EQ(result, 0u);
   FreeLibrary(beside);

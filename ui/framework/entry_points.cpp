@@ -97,7 +97,7 @@ LONG DocumentPropertiesCommon(HWND window, HANDLE printer, WCHAR* deviceName, DE
   header.pdmOut = out;
   header.fMode = mode;
   if ((mode & DM_PROMPT) == 0) return DocumentPropertiesNoUi(&header);
-  ULONG_PTR result = 0;
+  DWORD result = 0;
   const LONG called = CallCommonPropertySheetUi(window, DocumentPropertySheets, reinterpret_cast<LPARAM>(&header),
                                                 &result);
   return called < 0 ? -1 : static_cast<LONG>(result);

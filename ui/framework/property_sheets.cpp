@@ -14,11 +14,11 @@ namespace {
 constexpr char16_t kHostFile[] = u"\\compstui.dll";
 constexpr char kHostEntry[] = "CommonPropertySheetUIW";
 
-using HostEntry = LONG (*)(HWND owner, PropSheetUiFunction sheet, LPARAM lParam, ULONG_PTR* result);
+using HostEntry = LONG (*)(HWND owner, PropSheetUiFunction sheet, LPARAM lParam, DWORD* result);
 
 }  // namespace
 
-LONG CallCommonPropertySheetUi(HWND window, PropSheetUiFunction sheet, LPARAM lParam, ULONG_PTR* result) {
+LONG CallCommonPropertySheetUi(HWND window, PropSheetUiFunction sheet, LPARAM lParam, DWORD* result) {
   // By full path: a bare name would take the first file of that name on the search path,
   // the application's folder included.
   WCHAR system[MAX_PATH] = {};
@@ -33,7 +33,7 @@ LONG CallCommonPropertySheetUi(HWND window, PropSheetUiFunction sheet, LPARAM lP
   return answer;
 }
 
-LONG_PTR DocumentPropertySheets(void* sheetInfo, LPARAM lParam) {
+LONG DocumentPropertySheets(void* sheetInfo, LPARAM lParam) {
   if (sheetInfo == nullptr) {
     auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam);
     return header != nullptr ? DocumentPropertiesNoUi(header) : -1;
@@ -42,7 +42,7 @@ LONG_PTR DocumentPropertySheets(void* sheetInfo, LPARAM lParam) {
   return -1;
 }
 
-LONG_PTR DevicePropertySheets(void* /*sheetInfo*/, LPARAM /*lParam*/) {
+LONG DevicePropertySheets(void* /*sheetInfo*/, LPARAM /*lParam*/) {
   SetLastError(ERROR_NOT_SUPPORTED);
   return -1;
 }
@@ -53,11 +53,11 @@ using namespace lumo::ui;
 
 extern "C" {
 
-LUMO_API LONG_PTR WINAPI DrvDocumentPropertySheets(void* pPSUIInfo, LPARAM lParam) {
+LUMO_API LONG WINAPI DrvDocumentPropertySheets(void* pPSUIInfo, LPARAM lParam) {
   return DocumentPropertySheets(pPSUIInfo, lParam);
 }
 
-LUMO_API LONG_PTR WINAPI DrvDevicePropertySheets(void* pPSUIInfo, LPARAM lParam) {
+LUMO_API LONG WINAPI DrvDevicePropertySheets(void* pPSUIInfo, LPARAM lParam) {
   return DevicePropertySheets(pPSUIInfo, lParam);
 }
 
@@ -73,7 +73,7 @@ LUMO_API BOOL WINAPI PrinterProperties(HWND hWnd, HANDLE hPrinter) {
       ERROR_SUCCESS) {
     header.Flags |= DPS_NOPERMISSION;
   }
-  ULONG_PTR result = 0;
+  DWORD result = 0;
   const LONG called = CallCommonPropertySheetUi(hWnd, DevicePropertySheets, reinterpret_cast<LPARAM>(&header),
                                                 &result);
   return called >= 0 && result != 0 ? TRUE : FALSE;

@@ -7,14 +7,14 @@
 namespace lumo::ui {
 
 // The host's sheet function: (sheet info or null, lParam) -> result.
-using PropSheetUiFunction = LONG_PTR (*)(void* sheetInfo, LPARAM lParam);
+using PropSheetUiFunction = LONG (*)(void* sheetInfo, LPARAM lParam);
 
 // Loads the common property sheet host from the system folder, runs it with the sheet function
 // and frees it again; -1 when the host or its entry is missing.
-LONG CallCommonPropertySheetUi(HWND window, PropSheetUiFunction sheet, LPARAM lParam, ULONG_PTR* result);
+LONG CallCommonPropertySheetUi(HWND window, PropSheetUiFunction sheet, LPARAM lParam, DWORD* result);
 
-LONG_PTR DocumentPropertySheets(void* sheetInfo, LPARAM lParam);
-LONG_PTR DevicePropertySheets(void* sheetInfo, LPARAM lParam);
+LONG DocumentPropertySheets(void* sheetInfo, LPARAM lParam);
+LONG DevicePropertySheets(void* sheetInfo, LPARAM lParam);
 
 LONG DocumentPropertiesNoUi(DOCUMENTPROPERTYHEADER* header);
 

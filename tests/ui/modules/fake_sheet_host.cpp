@@ -2,10 +2,10 @@
 // can tell which file of that name was loaded.
 #include "win32/base.h"
 
-using SheetFunction = LONG_PTR (*)(void* sheetInfo, LPARAM lParam);
+using SheetFunction = LONG (*)(void* sheetInfo, LPARAM lParam);
 
 extern "C" LUMO_API LONG CommonPropertySheetUIW(HWND /*owner*/, SheetFunction /*sheet*/, LPARAM /*lParam*/,
-                                                ULONG_PTR* result) {
+                                                DWORD* result) {
   if (result != nullptr) *result = 77;
   return 1;
 }
