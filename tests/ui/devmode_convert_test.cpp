@@ -31,7 +31,7 @@ class DevmodeConvert : public lumo::testing::PlatformTest {};
 
 struct ConvertCase {
   WORD sourcePublic, sourceExtra, targetPublic, targetExtra;
-  WORD expectedSpec;
+  WORD expectedVersion;
   LONG expectedCopied;
 };
 
@@ -51,7 +51,7 @@ TEST_P(DevmodeConvertSizes, CopiesUpToTheSmallerPartsAndKeepsTheTargetsSizes) {
   EXPECT_EQ(dmTarget->dmSize, c.targetPublic);
   EXPECT_EQ(dmTarget->dmDriverExtra, c.targetExtra);
   EXPECT_EQ(dmTarget->dmDriverVersion, 0x1000);  // the target's own
-  EXPECT_EQ(dmTarget->dmSpecVersion, c.expectedSpec);
+  EXPECT_EQ(dmTarget->dmSpecVersion, c.expectedVersion);
   const std::size_t publicCopied = std::min(c.sourcePublic, c.targetPublic);
   const std::size_t privateCopied = std::min(c.sourceExtra, c.targetExtra);
   // The public part past the header fields, the private part from its start.
