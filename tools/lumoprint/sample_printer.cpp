@@ -31,6 +31,11 @@ namespace {
 constexpr char16_t kDriverFileName[] = u"LUMORND.DLL";
 constexpr char16_t kDataFileName[] = u"SAMPLE.DDD";
 constexpr char16_t kLinkedFileName[] = u"SAMPLE_F.DDD";
+// The interface library and its resource module, when this build made them.
+constexpr char16_t kInterfaceFileName[] = u"LUMOUI.DLL";
+constexpr char16_t kResourceFileName[] = u"LUMORES.DLL";
+constexpr char kInterfaceLibrary[] = "liblumoui.so";
+constexpr char kResourceLibrary[] = "liblumores.so";
 
 bool Fail(std::string* error, const std::string& what) {
   if (error != nullptr) *error = what;
@@ -102,6 +107,14 @@ bool StageDriverFiles(const SamplePrinterSetup& setup, std::string* error) {
   }
   const std::u16string staged = std::u16string(directory) + u"\\";
   const std::filesystem::path libraryDir = OrDefault(setup.libraryDir, LUMO_PRINT_LIBRARY_DIR);
+  // The interface library goes with its resource module or not at all: without it every text
+  // and page of the library would be missing.
+  if (std::filesystem::exists(libraryDir / kInterfaceLibrary) &&
+      std::filesystem::exists(libraryDir / kResourceLibrary) &&
+      (!StageFile(libraryDir / kInterfaceLibrary, staged + kInterfaceFileName, error) ||
+       !StageFile(libraryDir / kResourceLibrary, staged + kResourceFileName, error))) {
+    return false;
+  }
   // The renderer's own dependencies stay where the build put them: its run path finds them.
   return StageFile(libraryDir / LUMO_PRINT_DRIVER_LIBRARY, staged + kDriverFileName, error) &&
          StageFile(OrDefault(setup.modelMain, LUMO_SAMPLE_MODEL_MAIN), staged + kDataFileName, error) &&
@@ -111,10 +124,20 @@ bool StageDriverFiles(const SamplePrinterSetup& setup, std::string* error) {
 bool InstallDriver(std::string* error) {
   std::u16string name = kSampleDriverName, environment = u"Windows NT x86", driver = kDriverFileName,
                  data = kDataFileName, config = u"", datatype = u"RAW";
-  std::u16string dependents = std::u16string(kLinkedFileName) + u'\0' + u'\0';
+  std::u16string dependents = std::u16string(kLinkedFileName) + u'\0';
+  // With the interface library staged it is the configuration file, and its resource module a
+  // dependent file, installed beside it.
+  WCHAR directory[MAX_PATH] = {};
+  DWORD needed = 0;
+  if (GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory), sizeof directory,
+                                 &needed) &&
+      std::filesystem::exists(HostPathOf(std::u16string(directory) + u"\\" + kInterfaceFileName))) {
+    config = kInterfaceFileName;
+    dependents += std::u16string(kResourceFileName) + u'\0';
+  }
+  dependents += u'\0';
   DRIVER_INFO_3W info{3,       name.data(), environment.data(), driver.data(), data.data(), config.data(),
                       nullptr, dependents.data(), nullptr, datatype.data()};
-  // No interface library yet: the driver has no configuration file.
   if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) {
     return FailWithLastError(error, "cannot add the printer driver");
   }

@@ -643,3 +643,110 @@ LUMO_API BOOL WINAPI EndPagePrinter(HANDLE hPrinter);
 LUMO_API BOOL WINAPI EndDocPrinter(HANDLE hPrinter);
 LUMO_API BOOL WINAPI AbortPrinter(HANDLE hPrinter);
 LUMO_API BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded);
+
+// ---- The printer interface library, reached as the spooler reaches it ----
+// The spooler loads the printer driver's configuration file (DRIVER_INFO_2W.pConfigFile) and
+// passes these calls to its exports (DrvDeviceCapabilities, DrvDocumentProperties,
+// DrvAdvancedDocumentProperties, PrinterProperties); a driver without one answers -1 / FALSE
+// with ERROR_UNKNOWN_PRINTER_DRIVER.
+
+#define DC_FIELDS 1
+#define DC_PAPERS 2
+#define DC_PAPERSIZE 3
+#define DC_MINEXTENT 4
+#define DC_MAXEXTENT 5
+#define DC_BINS 6
+#define DC_DUPLEX 7
+#define DC_SIZE 8
+#define DC_EXTRA 9
+#define DC_VERSION 10
+#define DC_DRIVER 11
+#define DC_BINNAMES 12
+#define DC_ENUMRESOLUTIONS 13
+#define DC_FILEDEPENDENCIES 14
+#define DC_TRUETYPE 15
+#define DC_PAPERNAMES 16
+#define DC_ORIENTATION 17
+#define DC_COPIES 18
+#define DC_BINADJUST 19
+#define DC_EMF_COMPLIANT 20
+#define DC_DATATYPE_PRODUCED 21
+#define DC_COLLATE 22
+#define DC_MANUFACTURER 23
+#define DC_MODEL 24
+#define DC_PERSONALITY 25
+#define DC_PRINTRATE 26
+#define DC_PRINTRATEUNIT 27
+#define DC_PRINTERMEM 28
+#define DC_MEDIAREADY 29
+#define DC_STAPLE 30
+#define DC_PRINTRATEPPM 31
+#define DC_COLORDEVICE 32
+#define DC_NUP 33
+
+// Modes of DrvConvertDevMode.
+#define CDM_CONVERT 0x01
+#define CDM_CONVERT351 0x02
+#define CDM_DRIVER_DEFAULT 0x04
+
+// Flags of DEVICEPROPERTYHEADER.
+#define DPS_NOPERMISSION 0x0001
+
+#define PRINTER_EVENT_INITIALIZE 3
+
+// cbSize is sizeof of the structure as declared here.
+struct DOCUMENTPROPERTYHEADER {
+  WORD cbSize;
+  WORD Reserved;
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+  PDEVMODEW pdmIn;
+  PDEVMODEW pdmOut;
+  DWORD cbOut;
+  DWORD fMode;
+};
+using PDOCUMENTPROPERTYHEADER = DOCUMENTPROPERTYHEADER*;
+
+struct DEVICEPROPERTYHEADER {
+  WORD cbSize;
+  WORD Flags;
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+};
+using PDEVICEPROPERTYHEADER = DEVICEPROPERTYHEADER*;
+
+struct DRIVER_UPGRADE_INFO_1W {
+  LPWSTR pPrinterName;
+  LPWSTR pOldDriverDirectory;
+};
+using PDRIVER_UPGRADE_INFO_1W = DRIVER_UPGRADE_INFO_1W*;
+
+struct DEVQUERYPRINT_INFO {
+  WORD cbSize;
+  WORD Level;
+  HANDLE hPrinter;
+  DEVMODEW* pDevMode;
+  LPWSTR pszErrorStr;
+  DWORD cchErrorStr;
+  DWORD cchNeeded;
+};
+using PDEVQUERYPRINT_INFO = DEVQUERYPRINT_INFO*;
+
+// The exports of a printer interface library, as the spooler calls them.
+using LUMO_DRVDEVICECAPABILITIES_FN = DWORD (*)(HANDLE hPrinter, PWSTR pDeviceName, WORD iDevCap, PVOID pvOutput,
+                                                PDEVMODEW pDevMode);
+using LUMO_DRVDOCUMENTPROPERTIES_FN = LONG (*)(HWND hwnd, HANDLE hPrinter, PWSTR pDeviceName, PDEVMODEW pdmOut,
+                                               PDEVMODEW pdmIn, DWORD fMode);
+using LUMO_DRVADVANCEDDOCUMENTPROPERTIES_FN = LONG (*)(HWND hwnd, HANDLE hPrinter, PWSTR pDeviceName,
+                                                       PDEVMODEW pdmOut, PDEVMODEW pdmIn);
+using LUMO_PRINTERPROPERTIES_FN = BOOL (*)(HWND hwnd, HANDLE hPrinter);
+
+// pDevice names the printer; pPort is not used. The answer is the interface library's, -1 when
+// the printer or its interface library cannot be had.
+LUMO_API int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability, LPWSTR pOutput,
+                                        const DEVMODEW* pDevMode);
+LUMO_API LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
+                                         PDEVMODEW pDevModeInput, DWORD fMode);
+LUMO_API LONG WINAPI AdvancedDocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
+                                                 PDEVMODEW pDevModeOutput, PDEVMODEW pDevModeInput);
+LUMO_API BOOL WINAPI PrinterPropertiesW(HWND hWnd, HANDLE hPrinter);
