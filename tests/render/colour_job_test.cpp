@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 constexpr char16_t kPort[] = u"C:\\out\\colour.pxl";
 constexpr char16_t kGood[] = u"C:\\colour\\monitor.icc";
 constexpr char16_t kBad[] = u"C:\\colour\\cut.icc";
+constexpr char16_t kScanner[] = u"C:\\colour\\scanner.icc";
 
 class ColourJobTest : public lumo::testing::PlatformTest {
  protected:
@@ -41,6 +42,7 @@ class ColourJobTest : public lumo::testing::PlatformTest {
     ASSERT_NO_FATAL_FAILURE(LoadDefaultDevmode());
     Set(263, 0);
     lumo::render::testing::WriteRootFile(kGood, lumo::render::testing::MonitorProfile().Build());
+    lumo::render::testing::WriteRootFile(kScanner, lumo::render::testing::InputLut16Profile(false).Build());
     const lumo::render::testing::Bytes whole = lumo::render::testing::InputLut16Profile(true).Build();
     // The output tables of the A2B0 table are cut short.
     const lumo::render::testing::Bytes cut(whole.begin(), whole.end() - 40);
@@ -140,6 +142,39 @@ TEST_F(ColourJobTest, AJobMatchedByGoodProfilesAsksNothing) {
   ASSERT_TRUE(PrintPages());
   EXPECT_EQ(CountPages(ReadPort()), 2);
   EXPECT_EQ(LumoMessageBoxCount(), 0);
+}
+
+// A one-page job: the global blocks that the first page added, and whether the job left as many
+// blocks as it found.
+struct BlockCount {
+  LONG atFirstPage = -1;
+  bool allFreed = false;
+};
+
+// Each grid transform holds one global block from the first page to the end of the job.
+TEST_F(ColourJobTest, AJobWithGridProfilesHoldsTheirGridsUntilItEnds) {
+  auto onePage = [&] {
+    BlockCount count;
+    const LONG before = LumoLiveGlobalBlocks();
+    HDC dc = CreateDCW(u"WINSPOOL", lumo::print::kSamplePrinterName, nullptr, Devmode());
+    if (dc == nullptr) return count;
+    DOCINFOW info{sizeof(DOCINFOW), u"Colour job", nullptr, nullptr, 0};
+    const LONG started = StartDocW(dc, &info) > 0 ? LumoLiveGlobalBlocks() : -1;
+    if (StartPage(dc) > 0) count.atFirstPage = LumoLiveGlobalBlocks() - started;
+    const bool ended = EndPage(dc) > 0 && EndDoc(dc) > 0;
+    DeleteDC(dc);
+    count.allFreed = ended && LumoLiveGlobalBlocks() == before;
+    return count;
+  };
+  ASSERT_TRUE(PrintPages());  // whatever the driver keeps beyond a job is kept from here on
+  const BlockCount plain = onePage();
+  UseProfiles(kScanner, kScanner);
+  const BlockCount matched = onePage();
+  EXPECT_TRUE(plain.allFreed);
+  EXPECT_TRUE(matched.allFreed);
+  EXPECT_EQ(matched.atFirstPage - plain.atFirstPage, 2);
+  EXPECT_EQ(LumoMessageBoxCount(), 0);
+  EXPECT_EQ(CountPages(ReadPort()), 1);
 }
 
 TEST_F(ColourJobTest, ADamagedProfileIsNamedAndOkPrintsTheJob) {
