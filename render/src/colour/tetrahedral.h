@@ -2,7 +2,7 @@
 // holds a point and their weights, from the point's fractions along red, green and blue.
 #pragma once
 
-#include <algorithm>
+#include <utility>
 
 namespace lumo::render::colour {
 
@@ -18,8 +18,14 @@ using Tetrahedron = TetrahedronOf<int>;
 template <typename Weight>
 TetrahedronOf<Weight> SplitCellOf(Weight red, Weight green, Weight blue, Weight one) {
   const Weight f[3] = {red, green, blue};
+  // Largest fraction first; equal fractions keep the order red, green, blue (an insertion sort of
+  // three, without the temporary buffer a library sort would ask for on every pixel).
   int order[3] = {0, 1, 2};
-  std::stable_sort(order, order + 3, [&](int a, int b) { return f[a] > f[b]; });
+  if (f[order[1]] > f[order[0]]) std::swap(order[0], order[1]);
+  if (f[order[2]] > f[order[1]]) {
+    std::swap(order[1], order[2]);
+    if (f[order[1]] > f[order[0]]) std::swap(order[0], order[1]);
+  }
   TetrahedronOf<Weight> t{};
   t.corner[0] = 0;
   t.corner[1] = 1 << order[0];
