@@ -208,10 +208,3 @@ LUMO_API BOOL WINAPI EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
   }
   return TRUE;
 }
-
-// Path objects are made by the drawing calls of a printer device context, which do not pass
-// paths yet; no path object of ours can reach a driver, so there is nothing to free.
-LUMO_API BOOL WINAPI EngDeletePath(PATHOBJ* ppo) {
-  (void)ppo;
-  return TRUE;
-}
