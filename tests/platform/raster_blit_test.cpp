@@ -199,3 +199,32 @@ TEST(RasterStretch, MaskStretchesWithTheSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// A blit within one bitmap (a scroll) reads the pixels as they were before it, whichever way
+// the rectangles overlap.
+TEST(RasterBlit, OverlappingSourceAndDestinationInOneBitmap) {
+  struct Case {
+    const char* name;
+    RECTL dstRect;
+    POINTL srcOrigin;
+    const char* row;
+  };
+  const Case cases[] = {
+      {"right by one", {1, 0, 6, 1}, {0, 0}, "###.#."},
+      {"left by one", {0, 0, 5, 1}, {1, 0}, "#.#..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap b = Bitmap::Create(6, 1, 8);
+    for (int x : {0, 1, 3}) b.SetPixel(x, 0, 1);  // "##.#.."
+    Bitmap view = Bitmap::View(b.width, b.height, b.bpp, b.scan0, b.stride);
+    view.palette = b.palette;
+    ASSERT_TRUE(BitBlt(b, c.dstRect, &view, c.srcOrigin, nullptr, POINTL{}, nullptr, Paint{}, 0xCCCC,
+                       Region(RECTL{0, 0, 6, 1}), nullptr));
+    EXPECT_EQ(Ascii(b, {{0, '.'}, {1, '#'}}), Rows({c.row}));
+  }
+}
+
+}  // namespace

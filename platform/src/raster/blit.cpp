@@ -11,6 +11,32 @@ namespace {
 bool UsesSource(std::uint8_t rop3) { return ((rop3 ^ (rop3 >> 2)) & 0x33) != 0; }
 bool UsesPattern(std::uint8_t rop3) { return ((rop3 ^ (rop3 >> 4)) & 0x0F) != 0; }
 
+// Whether two bitmaps' bits share memory (a blit within one surface, as a scroll does).
+bool Overlaps(const Bitmap& a, const Bitmap& b) {
+  const auto range = [](const Bitmap& m) {
+    const std::uint8_t* first = m.stride >= 0 ? m.scan0 : m.scan0 + m.stride * (m.height - 1);
+    const std::uint8_t* last = first + (m.stride >= 0 ? m.stride : -m.stride) * m.height;
+    return std::pair{first, last};
+  };
+  const auto [a0, a1] = range(a);
+  const auto [b0, b1] = range(b);
+  return a0 < b1 && b0 < a1;
+}
+
+// A copy of the bitmap's pixels in bits of its own.
+Bitmap Snapshot(const Bitmap& b) {
+  Bitmap copy = Bitmap::Create(b.width, b.height, b.bpp);
+  if (copy.Empty()) return copy;
+  copy.palette = b.palette;
+  copy.redMask = b.redMask;
+  copy.greenMask = b.greenMask;
+  copy.blueMask = b.blueMask;
+  for (int y = 0; y < b.height; ++y) {
+    for (int x = 0; x < b.width; ++x) copy.SetPixel(x, y, b.Pixel(x, y));
+  }
+  return copy;
+}
+
 }  // namespace
 
 bool BitBlt(Bitmap& dst, const RECTL& dstRect, const Bitmap* src, POINTL srcOrigin, const Bitmap* mask,
@@ -42,6 +68,19 @@ bool BitBlt(Bitmap& dst, const RECTL& dstRect, const Bitmap* src, POINTL srcOrig
                                                    static_cast<LONG>(right), static_cast<LONG>(bottom)}),
                                  clip);
 
+  // A source or mask in the destination's own bits would be read after this blit overwrote
+  // them: read from a copy taken before.
+  Bitmap srcCopy, maskCopy;
+  if (needSource && Overlaps(*src, dst)) {
+    srcCopy = Snapshot(*src);
+    if (srcCopy.Empty()) return false;
+    src = &srcCopy;
+  }
+  if (masked && Overlaps(*mask, dst)) {
+    maskCopy = Snapshot(*mask);
+    if (maskCopy.Empty()) return false;
+    mask = &maskCopy;
+  }
   Xlate translate = xlate;
   if (needSource && !translate) translate = MakeXlate(*src, dst, paint.textColor, paint.backColor);
   std::optional<BrushSource> pattern;
