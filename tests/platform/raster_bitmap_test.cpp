@@ -157,6 +157,14 @@ TEST(RasterXlate, MonochromeFollowsTextAndBackgroundColours) {
   EXPECT_EQ(toMono(color.FromRgb(back)), 1u);
   EXPECT_EQ(toMono(color.FromRgb(text)), 0u);
   EXPECT_EQ(toMono(color.FromRgb(RgbOf(255, 255, 255))), 0u);
+  // A 16-bit source matches the background colour as it stores it: 250 grey is stored as white.
+  Bitmap rgb555 = Bitmap::Create(2, 2, 16);
+  const auto fromRgb555 = MakeXlate(rgb555, mono, text, RgbOf(250, 250, 250));
+  EXPECT_EQ(fromRgb555(0x7FFF), 1u);
+  EXPECT_EQ(fromRgb555(0x7FFE), 0u);
+  // The unused top byte of a 32-bit pixel does not spoil the match.
+  Bitmap rgb32 = Bitmap::Create(2, 2, 32);
+  EXPECT_EQ(MakeXlate(rgb32, mono, text, back)(0xFF000000u | rgb32.FromRgb(back)), 1u);
   // Mono to mono keeps the bits even when the palettes differ.
   Bitmap inverted = Bitmap::Create(2, 2, 1);
   inverted.palette = {0xFFFFFF, 0x000000};

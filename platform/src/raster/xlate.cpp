@@ -42,8 +42,11 @@ Xlate MakeXlate(const Bitmap& src, const Bitmap& dst, Rgb textColor, Rgb backCol
     return [table = std::move(table)](std::uint32_t v) { return v < table.size() ? table[v] : table[0]; };
   }
   if (dst.bpp == 1) {
-    const Rgb back = backColor & 0x00FFFFFF;
-    return [from = FormatOf(src), back](std::uint32_t v) { return from.ToRgb(v) == back ? 1u : 0u; };
+    // The background colour is matched as the source stores it, so a colour the format cannot
+    // hold exactly still matches the pixels it would be drawn as.
+    const std::uint32_t back = src.FromRgb(backColor);
+    const std::uint32_t bits = src.FromRgb(0x00FFFFFF);
+    return [back, bits](std::uint32_t v) { return (v & bits) == back ? 1u : 0u; };
   }
   return [from = FormatOf(src), to = FormatOf(dst)](std::uint32_t v) { return to.FromRgb(from.ToRgb(v)); };
 }
