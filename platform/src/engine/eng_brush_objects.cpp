@@ -61,17 +61,16 @@ BrushObject::BrushObject(const raster::Brush& brush, const raster::Paint& paint,
   }
   const bool patterned = brush_.kind == raster::BrushKind::kHatch || brush_.kind == raster::BrushKind::kPattern;
   iSolidColor = patterned ? 0xFFFFFFFF : TargetColor(brush_.color);
+  RegisterEngineObject(static_cast<BRUSHOBJ*>(this), magic_);
 }
 
 BrushObject::~BrushObject() {
-  magic_ = 0;
+  UnregisterEngineObject(static_cast<BRUSHOBJ*>(this));
   EngFreeMem(realized_);
 }
 
 BrushObject* BrushObject::From(BRUSHOBJ* pbo) {
-  if (pbo == nullptr) return nullptr;
-  auto* brush = static_cast<BrushObject*>(pbo);
-  return brush->magic_ == kBrushMagic ? brush : nullptr;
+  return IsEngineObject(pbo, kBrushMagic) ? static_cast<BrushObject*>(pbo) : nullptr;
 }
 
 ULONG BrushObject::TargetColor(raster::Rgb color) const {

@@ -63,6 +63,8 @@ ROP4 MixToRop4(MIX mix);
 MIX Rop4ToMix(ROP4 rop4);
 // Pens draw with 0xA0, 0xAA, 0xF0 and 0xFA only; every other ROP3 becomes 0xF0.
 BYTE PenRop(int type, BYTE rop3);
+// A length in 1/18432 inch as millimetres.
+float UnitsToMillimetres(DWORD units);
 // Magnification of patterns by kind (0 hatch, 1 pattern, 2 dash unit) from settings 455 and 456.
 DWORD PatternScale(RenderPdev* pdev, int kind);
 

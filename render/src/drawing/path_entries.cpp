@@ -1,6 +1,7 @@
 // The DDI path calls: DrvStrokePath, DrvFillPath and DrvStrokeAndFillPath as clip, pen and brush
 // state and one painted path, with short cuts for ellipses, rectangles and one-pixel lines.
 #include <algorithm>
+#include <cmath>
 
 #include "device/ddi_functions.h"
 #include "drawing/drawing.h"
@@ -58,6 +59,11 @@ void PaintInPenFrame(RenderPdev* pdev, const LINEATTRS* attrs, XFORMOBJ* xform) 
   }
   PenTransform pen{};
   ComputePenTransform(pdev, attrs, xform, &pen);
+  // A transform that flattens the drawing has no frame to undo: its lines keep their width.
+  if (!(std::isfinite(pen.scaleX) && std::isfinite(pen.scaleY) && pen.scaleX > 0.0f && pen.scaleY > 0.0f)) {
+    XlPaintPath(pdev);
+    return;
+  }
   const CoordFrame frame{0, 0, static_cast<SHORT>(pen.angle), pen.scaleX, pen.scaleY};
   if (XlEnterFrame(pdev, frame) == 0 && XlPaintPath(pdev) == 0) XlLeaveFrame(pdev, frame);
 }

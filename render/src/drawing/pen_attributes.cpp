@@ -136,6 +136,8 @@ void ComputePenTransform(RenderPdev* pdev, const LINEATTRS* attrs, XFORMOBJ* xfo
   }
 }
 
+float UnitsToMillimetres(DWORD units) { return static_cast<float>(UnitsToMicrons(units)) * 0.001f; }
+
 int SetFillModeFromFlags(RenderPdev* pdev, FLONG options) {
   return XlSetFillMode(pdev, (options & FP_ALTERNATEMODE) ? 1 : 0);
 }
