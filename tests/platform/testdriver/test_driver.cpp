@@ -9,12 +9,14 @@
 #include <string>
 #include <utility>
 
-#include "test_realized_brush.h"
+#include "test_driver_log.h"
 #include "win32/ddi.h"
 #include "win32/kernel.h"
 #include "win32/testing.h"
 
 namespace {
+
+using testdriver::Log;
 
 constexpr DWORD kSignature = 0x54445256;  // "TDRV"
 constexpr ULONG kDpi = 300;
@@ -28,11 +30,6 @@ struct TestPdev {
   int pages = 0;
   bool landscape = false;
 };
-
-void Log(const std::string& line) {
-  std::ofstream out(std::string(LumoGetRoot()) + "/testdriver.log", std::ios::app);
-  out << line << '\n';
-}
 
 std::string Narrow(const WCHAR* text) {
   std::string result;
@@ -116,7 +113,9 @@ LUMO_API HSURF WINAPI DrvEnableSurface(DHPDEV dhpdev) {
   SIZEL size{pdev->landscape ? 3150 : 2400, pdev->landscape ? 2400 : 3150};
   pdev->surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), size, BMF_24BPP);
   if (pdev->surface == nullptr ||
-      !EngAssociateSurface(pdev->surface, pdev->hdev, HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT)) {
+      !EngAssociateSurface(pdev->surface, pdev->hdev,
+                           HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH |
+                               HOOK_STROKEANDFILLPATH)) {
     return nullptr;
   }
   Log("EnableSurface");
@@ -190,43 +189,6 @@ LUMO_API ULONG WINAPI DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn
   return cjIn;
 }
 
-// Realises every brush into a record of what it was given (TestRealizedBrush in
-// tests/platform/test_realized_brush.h), so that a test can read back the engine's arguments.
-LUMO_API BOOL WINAPI DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask,
-                                     XLATEOBJ* pxlo, ULONG iHatch) {
-  if (pbo == nullptr || psoPattern == nullptr) return FALSE;
-  auto* record = static_cast<TestRealizedBrush*>(BRUSHOBJ_pvAllocRbrush(pbo, sizeof(TestRealizedBrush)));
-  if (record == nullptr) return FALSE;
-  record->hatch = iHatch;
-  record->target = psoTarget;
-  record->width = psoPattern->sizlBitmap.cx;
-  record->height = psoPattern->sizlBitmap.cy;
-  record->format = psoPattern->iBitmapFormat;
-  record->stride = psoPattern->lDelta;
-  record->hasMask = psoMask != nullptr;
-  const LONG rows = std::min<LONG>(record->height, kTestBrushRows);
-  const LONG rowBytes = std::min<LONG>(psoPattern->lDelta < 0 ? -psoPattern->lDelta : psoPattern->lDelta,
-                                       kTestBrushRowBytes);
-  for (LONG y = 0; y < rows; ++y) {
-    const BYTE* row = static_cast<const BYTE*>(psoPattern->pvScan0) + static_cast<std::ptrdiff_t>(y) * psoPattern->lDelta;
-    std::memcpy(record->rows[y], row, static_cast<std::size_t>(rowBytes));
-    if (psoMask != nullptr) {
-      record->maskRows[y] = *(static_cast<const BYTE*>(psoMask->pvScan0) + static_cast<std::ptrdiff_t>(y) * psoMask->lDelta);
-    }
-  }
-  if (pxlo != nullptr) {
-    record->xlateFlags = pxlo->flXlate;
-    record->entries = pxlo->cEntries;
-    for (ULONG i = 0; i < std::min<ULONG>(pxlo->cEntries, kTestBrushEntries); ++i) {
-      record->table[i] = pxlo->pulXlate[i];
-      record->translated[i] = XLATEOBJ_iXlate(pxlo, i);
-    }
-  }
-  Log("RealizeBrush hatch=" + std::to_string(iHatch) + " " + std::to_string(record->width) + "x" +
-      std::to_string(record->height) + " format=" + std::to_string(record->format));
-  return TRUE;
-}
-
 namespace {
 
 DRVFN g_functions[] = {
@@ -241,6 +203,10 @@ DRVFN g_functions[] = {
     {INDEX_DrvStartPage, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvStartPage))},
     {INDEX_DrvSendPage, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvSendPage))},
     {INDEX_DrvEscape, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvEscape))},
+    {INDEX_DrvStrokePath, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvStrokePath))},
+    {INDEX_DrvFillPath, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvFillPath))},
+    {INDEX_DrvStrokeAndFillPath, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvStrokeAndFillPath))},
+    {INDEX_DrvBitBlt, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvBitBlt))},
     {INDEX_DrvRealizeBrush, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvRealizeBrush))},
 };
 
