@@ -184,7 +184,15 @@ TEST_F(EngineObjectsTest, ForeignObjectsAreRefused) {
   EXPECT_FALSE(EngDeletePath(nullptr));
   PathObject own(raster::Path{});
   EXPECT_FALSE(EngDeletePath(&own)) << "a drawing call's own path is not the driver's to delete";
-  (void)clip, (void)path;
+  // Structures the engine did not make are refused without reading past them.
+  PATHDATA data{};
+  EXPECT_EQ(CLIPOBJ_cEnumStart(&clip, TRUE, CT_RECTANGLES, CD_ANY, 0), DDI_ERROR);
+  EXPECT_FALSE(PATHOBJ_bEnum(&path, &data));
+  EXPECT_FALSE(EngDeletePath(&path));
+  BRUSHOBJ brush{};
+  EXPECT_EQ(BRUSHOBJ_pvGetRbrush(&brush), nullptr);
+  XLATEOBJ xlate{};
+  EXPECT_EQ(XLATEOBJ_iXlate(&xlate, 3), DDI_ERROR);
 }
 
 // ---- Paths ----
