@@ -1,6 +1,6 @@
 // State and operations of the renderer's later stages (layouts and banner pages, raster blits and
-// images, brushes, paths and clipping, text and fonts, colour, escapes), as far as the device
-// context and the page control call them. Each stands in until its stage is built: the state
+// images, text and fonts, colour, escapes), as far as the device context and the page control
+// call them. Each stands in until its stage is built: the state
 // records hold nothing yet and the operations do what a job without that stage needs.
 #pragma once
 
@@ -12,9 +12,6 @@ namespace lumo::render {
 struct RenderPdev;
 
 // ---- State records kept in the RenderPdev ----
-struct ClipPathCache {  // the cached clip path state of the path stage
-  DWORD words[8];
-};
 struct DeviceFontState {  // device font tables, name records, font substitution table
   WCHAR* fontSubstitution;  // global memory from the core's loaders; freed with the device
   void* tables;

@@ -5,8 +5,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <set>
+#include <fstream>
+#include <sstream>
 #include <tuple>
 #include <vector>
 
@@ -14,7 +16,6 @@
 
 #include "engine/eng_objects.h"
 #include "platform_fixture.h"
-#include "test_realized_brush.h"
 #include "win32/ddi.h"
 #include "win32/kernel.h"
 #include "win32/testing.h"
@@ -184,7 +185,15 @@ TEST_F(EngineObjectsTest, ForeignObjectsAreRefused) {
   EXPECT_FALSE(EngDeletePath(nullptr));
   PathObject own(raster::Path{});
   EXPECT_FALSE(EngDeletePath(&own)) << "a drawing call's own path is not the driver's to delete";
-  (void)clip, (void)path;
+  // Structures the engine did not make are refused without reading past them.
+  PATHDATA data{};
+  EXPECT_EQ(CLIPOBJ_cEnumStart(&clip, TRUE, CT_RECTANGLES, CD_ANY, 0), DDI_ERROR);
+  EXPECT_FALSE(PATHOBJ_bEnum(&path, &data));
+  EXPECT_FALSE(EngDeletePath(&path));
+  BRUSHOBJ brush{};
+  EXPECT_EQ(BRUSHOBJ_pvGetRbrush(&brush), nullptr);
+  XLATEOBJ xlate{};
+  EXPECT_EQ(XLATEOBJ_iXlate(&xlate, 3), DDI_ERROR);
 }
 
 // ---- Paths ----
@@ -328,21 +337,66 @@ TEST_F(EngineObjectsTest, PathBoundsAndFlagsCountControlPoints) {
 
 // ---- Brushes ----
 
+// What a driver's DrvRealizeBrush was given, as the recording driver below stores it.
+constexpr int kRecordRows = 8;
+constexpr int kRecordRowBytes = 8;
+constexpr int kRecordEntries = 4;
+
+struct RealizeRecord {
+  ULONG hatch;
+  SURFOBJ* target;
+  LONG width;
+  LONG height;
+  ULONG format;
+  LONG stride;
+  bool hasMask;
+  BYTE rows[kRecordRows][kRecordRowBytes];  // the first bytes of the first rows, top first
+  BYTE maskRows[kRecordRows];
+  FLONG xlateFlags;
+  ULONG entries;
+  ULONG table[kRecordEntries];       // pulXlate
+  ULONG translated[kRecordEntries];  // XLATEOBJ_iXlate of 0, 1 ...
+};
+
+// A driver's DrvRealizeBrush that realises every brush into a record of its arguments.
+BOOL RecordRealization(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask, XLATEOBJ* pxlo,
+                       ULONG iHatch) {
+  if (pbo == nullptr || psoPattern == nullptr) return FALSE;
+  auto* record = static_cast<RealizeRecord*>(BRUSHOBJ_pvAllocRbrush(pbo, sizeof(RealizeRecord)));
+  if (record == nullptr) return FALSE;
+  record->hatch = iHatch;
+  record->target = psoTarget;
+  record->width = psoPattern->sizlBitmap.cx;
+  record->height = psoPattern->sizlBitmap.cy;
+  record->format = psoPattern->iBitmapFormat;
+  record->stride = psoPattern->lDelta;
+  record->hasMask = psoMask != nullptr;
+  const LONG rowBytes = std::min<LONG>(std::abs(psoPattern->lDelta), kRecordRowBytes);
+  for (LONG y = 0; y < std::min<LONG>(record->height, kRecordRows); ++y) {
+    const auto* row = static_cast<const BYTE*>(psoPattern->pvScan0) + static_cast<std::ptrdiff_t>(y) * psoPattern->lDelta;
+    std::memcpy(record->rows[y], row, static_cast<std::size_t>(rowBytes));
+    if (psoMask != nullptr) {
+      record->maskRows[y] = *(static_cast<const BYTE*>(psoMask->pvScan0) + static_cast<std::ptrdiff_t>(y) * psoMask->lDelta);
+    }
+  }
+  if (pxlo != nullptr) {
+    record->xlateFlags = pxlo->flXlate;
+    record->entries = pxlo->cEntries;
+    for (ULONG i = 0; i < std::min<ULONG>(pxlo->cEntries, kRecordEntries); ++i) {
+      record->table[i] = pxlo->pulXlate[i];
+      record->translated[i] = XLATEOBJ_iXlate(pxlo, i);
+    }
+  }
+  return TRUE;
+}
+
 class BrushRealizationTest : public lumo::testing::PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    library_ = dlopen(LUMO_TESTDRIVER, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library_, nullptr) << dlerror();
-    realize_ = reinterpret_cast<PFN_DrvRealizeBrush>(dlsym(library_, "DrvRealizeBrush"));
-    ASSERT_NE(realize_, nullptr);
     target_.iType = STYPE_DEVICE;
     target_.iBitmapFormat = BMF_24BPP;
     target_.sizlBitmap = {100, 100};
-  }
-  void TearDown() override {
-    if (library_ != nullptr) dlclose(library_);
-    PlatformTest::TearDown();
   }
 
   static BOOL Refuse(BRUSHOBJ* pbo, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) {
@@ -350,13 +404,20 @@ class BrushRealizationTest : public lumo::testing::PlatformTest {
     return FALSE;
   }
 
-  void* library_ = nullptr;
-  PFN_DrvRealizeBrush realize_ = nullptr;
+  PFN_DrvRealizeBrush realize_ = &RecordRealization;
   SURFOBJ target_{};
 };
 
 // 0x00BBGGRR as a 24-bit device colour, blue in the low byte.
 ULONG Device(raster::Rgb c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
+raster::Brush Hatch(int hatch, raster::Rgb color) {
+  raster::Brush brush;
+  brush.kind = raster::BrushKind::kHatch;
+  brush.hatch = hatch;
+  brush.color = color;
+  return brush;
+}
 
 TEST_F(BrushRealizationTest, EachHatchReachesTheDriverWithItsCellAndColours) {
   raster::Paint paint;
@@ -369,7 +430,7 @@ TEST_F(BrushRealizationTest, EachHatchReachesTheDriverWithItsCellAndColours) {
     brush.color = 0x00123456;
     BrushObject object(brush, paint, &target_, realize_);
     EXPECT_EQ(object.iSolidColor, 0xFFFFFFFFu);
-    auto* record = static_cast<TestRealizedBrush*>(BRUSHOBJ_pvGetRbrush(&object));
+    auto* record = static_cast<RealizeRecord*>(BRUSHOBJ_pvGetRbrush(&object));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->hatch, static_cast<ULONG>(hatch));
     EXPECT_EQ(record->target, &target_);
@@ -405,7 +466,7 @@ TEST_F(BrushRealizationTest, APatternBrushPassesItsBitsAndOnlyItsOwnPaletteEntri
   brush.kind = raster::BrushKind::kPattern;
   brush.pattern = pattern;
   BrushObject object(brush, raster::Paint{}, &target_, realize_);
-  auto* record = static_cast<TestRealizedBrush*>(BRUSHOBJ_pvGetRbrush(&object));
+  auto* record = static_cast<RealizeRecord*>(BRUSHOBJ_pvGetRbrush(&object));
   ASSERT_NE(record, nullptr);
   EXPECT_GT(record->hatch, static_cast<ULONG>(HS_DDI_MAX)) << "not taken for a hatch or a solid colour";
   EXPECT_EQ(record->width, 4);
@@ -418,6 +479,27 @@ TEST_F(BrushRealizationTest, APatternBrushPassesItsBitsAndOnlyItsOwnPaletteEntri
   EXPECT_EQ(record->table[0], 0x00FF0000u) << "red, blue in the low byte";
   EXPECT_EQ(record->table[1], 0x0000FF00u);
   EXPECT_EQ(record->table[2], 0x000000FFu);
+}
+
+TEST_F(BrushRealizationTest, TheTestDriverReceivesTheHatchItsCellAndItsColours) {
+  void* library = dlopen(LUMO_TESTDRIVER, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto realize = reinterpret_cast<PFN_DrvRealizeBrush>(dlsym(library, "DrvRealizeBrush"));
+  ASSERT_NE(realize, nullptr);
+  raster::Paint paint;
+  paint.backColor = 0x00FFFFFF;
+  {
+    BrushObject object(Hatch(HS_DDI_MAX - 1, 0x000000FF), paint, &target_, realize);
+    EXPECT_NE(BRUSHOBJ_pvGetRbrush(&object), nullptr);
+    EXPECT_NE(BRUSHOBJ_pvGetRbrush(&object), nullptr);
+  }
+  dlclose(library);
+  std::ifstream log(root() / "testdriver.log");
+  std::stringstream text;
+  text << log.rdbuf();
+  // Once, with the diagonal cross's index, an 8 x 8 one-bit cell with its mask, the gaps white
+  // and the lines red, in the device's blue-low order.
+  EXPECT_EQ(text.str(), "RealizeBrush hatch=5 pattern=8x8 format=1 mask colors=0xFFFFFF,0xFF0000\n");
 }
 
 TEST_F(BrushRealizationTest, SolidBrushesNeedNoRealisation) {

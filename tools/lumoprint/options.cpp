@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "preview.h"
 #include "print_text.h"
 
 namespace lumo::print {
@@ -58,7 +59,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
       }
     }
     const bool known = name == "--set" || name == "--copies" || name == "--pages" || name == "--printer" ||
-                       name == "--root" || name == "-o" || name == "--output";
+                       name == "--root" || name == "-o" || name == "--output" || name == "--preview" ||
+                       name == "--preview-dpi";
     if (!known) return Fail(error, "unknown option '" + argument + "' (see --help)");
     if (!hasValue) {
       if (i + 1 >= arguments.size()) return Fail(error, name + " needs a value");
@@ -79,6 +81,16 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
     } else if (name == "--printer") {
       if (value.empty()) return Fail(error, "--printer needs a name");
       options->printer = FromUtf8(value);
+    } else if (name == "--preview") {
+      if (value.empty()) return Fail(error, "--preview needs a file name");
+      options->preview = value;
+    } else if (name == "--preview-dpi") {
+      long dpi = 0;
+      if (!ParseNumber(value, kMinPreviewDpi, kMaxPreviewDpi, &dpi)) {
+        return Fail(error, "--preview-dpi wants a number from " + std::to_string(kMinPreviewDpi) + " to " +
+                               std::to_string(kMaxPreviewDpi) + ", not '" + value + "'");
+      }
+      options->previewDpi = static_cast<int>(dpi);
     } else if (name == "--root") {
       if (value.empty()) return Fail(error, "--root needs a directory");
       options->root = value;
@@ -95,8 +107,8 @@ std::string HelpText() {
          "Prints a document through the lumo printer driver and writes the job stream (PJL and\n"
          "PCL XL) to a file. On first use it installs the sample printer into the machine root.\n"
          "\n"
-         "At this step the pages carry no drawing yet: each page of the job is blank. The drawing\n"
-         "stages (text, lines, fills, images) come in later work.\n"
+         "Each page is the test page: lines, curves, fills, hatches, patterns, clipping, ROP2\n"
+         "modes, a grey ramp and colour patches, drawn through GDI.\n"
          "\n"
          "Options:\n"
          "  --set ID=VALUE   set a driver setting by its id for this job (repeatable); a number,\n"
@@ -108,6 +120,10 @@ std::string HelpText() {
          "                   that does not exist is installed as a sample printer)\n"
          "  --root DIR       the machine root (default: $LUMO_ROOT, else ~/.local/share/lumo)\n"
          "  -o FILE          where the job goes (default: the printer's port, a file in the root)\n"
+         "  --preview FILE   also draw the document through the platform's raster into PNG files,\n"
+         "                   one per page (FILE.png gives FILE-1.png, FILE-2.png ...)\n"
+         "  --preview-dpi N  resolution of the preview (" + std::to_string(kMinPreviewDpi) + " to " +
+         std::to_string(kMaxPreviewDpi) + ", default 100)\n"
          "  --help           this text\n"
          "\n"
          "It shows each page as it goes and ends with the pages, the bytes and where the job went.\n"

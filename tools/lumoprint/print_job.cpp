@@ -11,8 +11,10 @@
 #include "job_settings.h"
 #include "lumo/core/devmode.h"
 #include "lumo/core/spooler_data.h"
+#include "preview.h"
 #include "print_text.h"
 #include "sample_printer.h"
+#include "test_page.h"
 #include "win32/gdi.h"
 #include "win32/kernel.h"
 #include "win32/spooler.h"
@@ -90,8 +92,9 @@ int ApplyJobSettings(HANDLE printer, const Options& options, JobSettings& settin
 }
 
 // Prints the document's pages; the job id, or 0 with the reason in *error.
-DWORD PrintDocument(const std::u16string& printerName, JobSettings& settings, long pages, std::ostream& out,
-                    std::string* error) {
+DWORD PrintDocument(const std::u16string& printerName, JobSettings& settings, const Options& options,
+                    std::ostream& out, std::string* error) {
+  const long pages = options.pages;
   HDC dc = CreateDCW(u"WINSPOOL", printerName.c_str(), nullptr, settings.Devmode());
   if (dc == nullptr) {
     *error = "cannot open the printer's device: " + LastError();
@@ -107,9 +110,14 @@ DWORD PrintDocument(const std::u16string& printerName, JobSettings& settings, lo
     return 0;
   }
   for (long page = 1; page <= pages; ++page) {
-    // Nothing is drawn yet: the page is opened and sent as it is.
     if (StartPage(dc) <= 0) {
       *error = "cannot start page " + std::to_string(page) + ": " + LastError();
+      AbortDoc(dc);
+      DeleteDC(dc);
+      return 0;
+    }
+    if (!DrawTestPage(dc, PrinterPageFrame(dc), page)) {
+      *error = "cannot draw page " + std::to_string(page) + ": " + LastError();
       AbortDoc(dc);
       DeleteDC(dc);
       return 0;
@@ -126,6 +134,14 @@ DWORD PrintDocument(const std::u16string& printerName, JobSettings& settings, lo
     *error = "the job could not be finished: " + LastError();
     DeleteDC(dc);
     return 0;
+  }
+  if (!options.preview.empty() && !WritePreview(dc, pages, options.preview, options.previewDpi, error)) {
+    *error = "the preview failed: " + *error;
+    DeleteDC(dc);
+    return 0;
+  }
+  if (!options.preview.empty()) {
+    out << "preview: " << PreviewPagePath(options.preview, 1) << (pages > 1 ? " ..." : "") << std::endl;
   }
   DeleteDC(dc);
   return static_cast<DWORD>(job);
@@ -213,7 +229,7 @@ int RunPrintJob(const Options& options, std::ostream& out, std::ostream& err) {
     return Failed(err, error, status);
   }
 
-  const DWORD job = PrintDocument(printerName, *settings, options.pages, out, &error);
+  const DWORD job = PrintDocument(printerName, *settings, options, out, &error);
   if (job == 0) return Failed(err, "the job failed: " + error);
 
   char jobPath[4096] = {};

@@ -51,19 +51,26 @@ ULONG FormatOfBits(int bpp) {
 BrushObject::BrushObject(const raster::Brush& brush, const raster::Paint& paint, SURFOBJ* target,
                          PFN_DrvRealizeBrush realize)
     : BRUSHOBJ{}, brush_(brush), paint_(paint), target_(target), realize_(realize), magic_(kBrushMagic) {
+  // A pattern that owns its bits was copied with them; its scan0 still points into the caller's
+  // copy, which may be gone before the brush is realised.
+  const raster::Bitmap& source = brush.pattern;
+  const std::uint8_t* first = source.storage.data();
+  if (source.scan0 != nullptr && !source.storage.empty() && source.scan0 >= first &&
+      source.scan0 < first + source.storage.size()) {
+    brush_.pattern.scan0 = brush_.pattern.storage.data() + (source.scan0 - first);
+  }
   const bool patterned = brush_.kind == raster::BrushKind::kHatch || brush_.kind == raster::BrushKind::kPattern;
   iSolidColor = patterned ? 0xFFFFFFFF : TargetColor(brush_.color);
+  RegisterEngineObject(static_cast<BRUSHOBJ*>(this), magic_);
 }
 
 BrushObject::~BrushObject() {
-  magic_ = 0;
+  UnregisterEngineObject(static_cast<BRUSHOBJ*>(this));
   EngFreeMem(realized_);
 }
 
 BrushObject* BrushObject::From(BRUSHOBJ* pbo) {
-  if (pbo == nullptr) return nullptr;
-  auto* brush = static_cast<BrushObject*>(pbo);
-  return brush->magic_ == kBrushMagic ? brush : nullptr;
+  return IsEngineObject(pbo, kBrushMagic) ? static_cast<BrushObject*>(pbo) : nullptr;
 }
 
 ULONG BrushObject::TargetColor(raster::Rgb color) const {

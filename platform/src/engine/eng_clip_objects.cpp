@@ -48,14 +48,16 @@ ClipObject::ClipObject(const RECTL& surface) : CLIPOBJ{}, region_(surface), magi
   iMode = TC_RECTANGLES;
   rclBounds = surface;
   order_.assign(1, surface);
+  RegisterEngineObject(static_cast<CLIPOBJ*>(this), magic_);
 }
 
 ClipObject::ClipObject(const raster::Region& region, const RECTL& surface)
     : CLIPOBJ{}, region_(region), magic_(kClipMagic) {
   Classify(surface);
+  RegisterEngineObject(static_cast<CLIPOBJ*>(this), magic_);
 }
 
-ClipObject::~ClipObject() { magic_ = 0; }
+ClipObject::~ClipObject() { UnregisterEngineObject(static_cast<CLIPOBJ*>(this)); }
 
 void ClipObject::Classify(const RECTL& surface) {
   iMode = TC_RECTANGLES;
@@ -86,9 +88,7 @@ void ClipObject::Classify(const RECTL& surface) {
 }
 
 ClipObject* ClipObject::From(CLIPOBJ* pco) {
-  if (pco == nullptr) return nullptr;
-  auto* clip = static_cast<ClipObject*>(pco);
-  return clip->magic_ == kClipMagic ? clip : nullptr;
+  return IsEngineObject(pco, kClipMagic) ? static_cast<ClipObject*>(pco) : nullptr;
 }
 
 ULONG ClipEnumeration::Start(ClipObject& clip, ULONG direction, ULONG limit) {

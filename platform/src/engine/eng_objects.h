@@ -13,6 +13,12 @@
 
 namespace lumo::platform::detail {
 
+// The objects alive now, by address and kind. Exported from lumowin so that every copy of these
+// classes (the tests build their own) registers in the one table the services consult.
+LUMO_EXPORT void RegisterEngineObject(const void* object, ULONG kind);
+LUMO_EXPORT void UnregisterEngineObject(const void* object);
+LUMO_EXPORT bool IsEngineObject(const void* object, ULONG kind);
+
 // The hatch index DrvRealizeBrush receives for a pattern brush: above every standard hatch and
 // above HS_DDI_MAX, which drivers take as a solid colour.
 inline constexpr ULONG kPatternBrushHatch = HS_DDI_MAX + 1;
@@ -153,6 +159,7 @@ class XlateObject : public XLATEOBJ {
 class XformObject : public XFORMOBJ {
  public:
   explicit XformObject(const XFORML& transform);
+  ~XformObject();
   static XformObject* From(XFORMOBJ* pxo);
   const XFORML& transform() const { return transform_; }
   // GX_IDENTITY, GX_OFFSET, GX_SCALE or GX_GENERAL.

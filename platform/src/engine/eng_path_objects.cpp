@@ -25,14 +25,13 @@ PathObject::PathObject(raster::Path path, bool ellipse) : PATHOBJ{}, path_(std::
   }
   fl = (beziers ? PO_BEZIERS : 0) | (ellipse ? PO_ELLIPSE : 0);
   cCurves = curves;
+  RegisterEngineObject(static_cast<PATHOBJ*>(this), magic_);
 }
 
-PathObject::~PathObject() { magic_ = 0; }
+PathObject::~PathObject() { UnregisterEngineObject(static_cast<PATHOBJ*>(this)); }
 
 PathObject* PathObject::From(PATHOBJ* ppo) {
-  if (ppo == nullptr) return nullptr;
-  auto* path = static_cast<PathObject*>(ppo);
-  return path->magic_ == kPathMagic ? path : nullptr;
+  return IsEngineObject(ppo, kPathMagic) ? static_cast<PathObject*>(ppo) : nullptr;
 }
 
 void PathEnumeration::Start(PathObject& path) {

@@ -77,6 +77,7 @@ XlateObject::XlateObject(const raster::Bitmap& source, const raster::Bitmap& tar
   if (target.bpp == 1) flXlate |= XO_TO_MONO;
   cEntries = static_cast<ULONG>(table_.size());
   pulXlate = table_.empty() ? nullptr : table_.data();
+  RegisterEngineObject(static_cast<XLATEOBJ*>(this), magic_);
 }
 
 XlateObject::XlateObject(std::vector<ULONG> table, const raster::Bitmap& target)
@@ -88,14 +89,13 @@ XlateObject::XlateObject(std::vector<ULONG> table, const raster::Bitmap& target)
   cEntries = static_cast<ULONG>(table_.size());
   pulXlate = table_.empty() ? nullptr : table_.data();
   xlate_ = [this](std::uint32_t color) { return Translate(color); };
+  RegisterEngineObject(static_cast<XLATEOBJ*>(this), magic_);
 }
 
-XlateObject::~XlateObject() { magic_ = 0; }
+XlateObject::~XlateObject() { UnregisterEngineObject(static_cast<XLATEOBJ*>(this)); }
 
 XlateObject* XlateObject::From(XLATEOBJ* pxlo) {
-  if (pxlo == nullptr) return nullptr;
-  auto* xlate = static_cast<XlateObject*>(pxlo);
-  return xlate->magic_ == kXlateMagic ? xlate : nullptr;
+  return IsEngineObject(pxlo, kXlateMagic) ? static_cast<XlateObject*>(pxlo) : nullptr;
 }
 
 ULONG XlateObject::Translate(ULONG color) const {
@@ -120,12 +120,14 @@ ULONG XlateObject::Palette(ULONG which, ULONG count, ULONG* pal) const {
 
 // ---- Transforms ----
 
-XformObject::XformObject(const XFORML& transform) : XFORMOBJ{}, transform_(transform), magic_(kXformMagic) {}
+XformObject::XformObject(const XFORML& transform) : XFORMOBJ{}, transform_(transform), magic_(kXformMagic) {
+  RegisterEngineObject(static_cast<XFORMOBJ*>(this), magic_);
+}
+
+XformObject::~XformObject() { UnregisterEngineObject(static_cast<XFORMOBJ*>(this)); }
 
 XformObject* XformObject::From(XFORMOBJ* pxo) {
-  if (pxo == nullptr) return nullptr;
-  auto* xform = static_cast<XformObject*>(pxo);
-  return xform->magic_ == kXformMagic ? xform : nullptr;
+  return IsEngineObject(pxo, kXformMagic) ? static_cast<XformObject*>(pxo) : nullptr;
 }
 
 ULONG XformObject::Complexity() const {
