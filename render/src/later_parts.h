@@ -4,6 +4,7 @@
 // records hold nothing yet and the operations do what a job without that stage needs.
 #pragma once
 
+#include "colour/job_color_tables.h"
 #include "win32/ddi.h"
 
 namespace lumo::render {
@@ -42,9 +43,6 @@ struct Placement {
   float scaleX;
   float scaleY;
 };
-struct JobColorTables {
-  void* tables;
-};
 struct ImageState {
   void* pendingImages;
   void* colorEngine;
@@ -65,12 +63,6 @@ int RemoveAllSoftFonts(RenderPdev* pdev);  // 0 or -1
 DeferredImageGroup* CreateImageGroup(RenderPdev* pdev);
 void FreeImageGroup(RenderPdev* pdev);
 int EndImageGroup(RenderPdev* pdev);  // 1 or 0
-
-// ---- Colour tables of a job ----
-int BuildJobColorTables(RenderPdev* pdev);  // 1 or 0
-void FreeJobColorTables(RenderPdev* pdev);
-// Carries the tables of the old device to the new one (a reset in the middle of a job).
-int MoveJobColorTables(RenderPdev* from, RenderPdev* to);
 
 // ---- Page layouts and banner pages (results 1 or 0) ----
 // Whether the job's layout mode can be printed: until the layout stage is built, only N-up and
