@@ -248,14 +248,38 @@ TEST_F(GdiDispatchTest, DrawingOutsideAPageIsRefused) {
   EXPECT_TRUE(Drawn().empty());
 }
 
-TEST_F(GdiDispatchTest, HandedBackCallWithoutReadBackFails) {
-  // The driver answers FALSE with nothing drawn, and gives the engine no DrvCopyBits to read
-  // its surface with: the call fails instead of passing for drawn.
+TEST_F(GdiDispatchTest, HandedBackCallIsDrawnByTheEngineThroughReadBack) {
+  // The driver answers FALSE with nothing drawn: the engine reads the pixels back, fills them
+  // in software and writes them back.
   std::ofstream(root() / "testdriver.punt") << "";
-  SetLastError(0);
-  EXPECT_FALSE(Rectangle(dc_, 0, 0, 10, 10));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  SelectObject(dc_, red);
+  SelectObject(dc_, GetStockObject(NULL_PEN));
+  ASSERT_TRUE(Rectangle(dc_, 0, 0, 10, 10)) << GetLastError();
+  const std::vector<std::string> calls = Drawn();
+  ASSERT_EQ(calls.size(), 3u) << ::testing::PrintToString(calls);
+  EXPECT_TRUE(Has(calls[0], "FillPath "));
+  EXPECT_EQ(calls[1], "CopyBits read rect=0,0,11,11 from=0,0");
+  EXPECT_EQ(calls[2], "CopyBits write rect=0,0,11,11 pixel=0xFF0000");
   fs::remove(root() / "testdriver.punt");
+  SelectObject(dc_, GetStockObject(WHITE_BRUSH));
+  DeleteObject(red);
+}
+
+TEST_F(GdiDispatchTest, PatternBrushReachesTheDriverAsASurface) {
+  const BYTE rows[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
+  HBITMAP bits = CreateBitmap(8, 8, 1, 1, rows);
+  HBRUSH pattern = CreatePatternBrush(bits);
+  DeleteObject(bits);  // the brush keeps its own copy
+  SelectObject(dc_, pattern);
+  SelectObject(dc_, GetStockObject(NULL_PEN));
+  ASSERT_TRUE(Rectangle(dc_, 0, 0, 20, 20));
+  const std::vector<std::string> calls = Drawn();
+  ASSERT_EQ(calls.size(), 2u) << ::testing::PrintToString(calls);
+  EXPECT_TRUE(Has(calls[0], "RealizeBrush hatch=7 pattern=8x8 format=1"));
+  EXPECT_TRUE(Has(calls[1], "brush=realized"));
+  SelectObject(dc_, GetStockObject(WHITE_BRUSH));
+  DeleteObject(pattern);
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ void DrawCurves(Painter& p, int top) {
   p.Check(Ellipse(p.dc(), kLeft + 240, top, kLeft + 380, top + 120));
   p.Check(Ellipse(p.dc(), kLeft + 390, top + 30, kLeft + 450, top + 90));
   p.Check(RoundRect(p.dc(), kLeft + 460, top, kLeft + 600, top + 120, 40, 40));
-  p.Check(Pie(p.dc(), kLeft + 610, top, kLeft + 750, top + 120, kLeft + 750, top + 60, kLeft + 680, top));
+  p.Check(Pie(p.dc(), kLeft + 610, top, kLeft + 750, top + 120, kLeft + 680, top, kLeft + 750, top + 60));
   p.Release();
   // The arc and chord of the same ellipse, beside the pie.
   p.Use(CreatePen(PS_SOLID, 0, RGB(200, 0, 0)));
@@ -192,7 +192,8 @@ void DrawBrushes(Painter& p, int top) {
     DeleteObject(brush);
   }
   // A brick pattern from a monochrome bitmap: 0 bits take the text colour.
-  const std::uint16_t bricks[8] = {0x00FF, 0x7FFF, 0x7FFF, 0x7FFF, 0x00FF, 0xF7FF, 0xF7FF, 0xF7FF};
+  // One byte of pixels and one of padding per row.
+  const std::uint8_t bricks[16] = {0x00, 0, 0x7F, 0, 0x7F, 0, 0x7F, 0, 0x00, 0, 0xF7, 0, 0xF7, 0, 0xF7, 0};
   HBITMAP mono = CreateBitmap(8, 8, 1, 1, bricks);
   SetTextColor(p.dc(), RGB(150, 30, 0));
   SetBkColor(p.dc(), RGB(255, 240, 220));
@@ -247,7 +248,7 @@ void DrawClip(Painter& p, int top) {
   p.Release();
   p.Check(RestoreDC(p.dc(), saved));
   // A rectangle clip in device space from a region, cutting a star.
-  POINT corners[] = {{kLeft + 360, top + 20}, {kLeft + 520, top + 130}};
+  POINT corners[] = {{kLeft + 400, top + 20}, {kLeft + 640, top + 130}};
   p.Check(LPtoDP(p.dc(), corners, 2));
   HRGN region = CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
   const int again = SaveDC(p.dc());

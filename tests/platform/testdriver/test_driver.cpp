@@ -115,7 +115,7 @@ LUMO_API HSURF WINAPI DrvEnableSurface(DHPDEV dhpdev) {
   if (pdev->surface == nullptr ||
       !EngAssociateSurface(pdev->surface, pdev->hdev,
                            HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH |
-                               HOOK_STROKEANDFILLPATH)) {
+                               HOOK_STROKEANDFILLPATH | HOOK_COPYBITS)) {
     return nullptr;
   }
   Log("EnableSurface");
@@ -208,6 +208,7 @@ DRVFN g_functions[] = {
     {INDEX_DrvStrokeAndFillPath, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvStrokeAndFillPath))},
     {INDEX_DrvBitBlt, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvBitBlt))},
     {INDEX_DrvRealizeBrush, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvRealizeBrush))},
+    {INDEX_DrvCopyBits, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvCopyBits))},
 };
 
 }  // namespace

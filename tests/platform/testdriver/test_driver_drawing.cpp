@@ -1,7 +1,7 @@
 // The drawing calls of the test driver: each is logged with what the engine handed over (the
 // path in 28.4 device units, the clip's complexity and rectangles, the brush, the line
 // attributes and the mix) and answers TRUE, or FALSE with nothing drawn while ROOT/testdriver.punt
-// exists, so that tests can watch the engine take the call back.
+// exists, so that tests can watch the engine take the call back and draw it through DrvCopyBits.
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -163,4 +163,25 @@ LUMO_API BOOL WINAPI DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ*
   Log(text);
   void* block = BRUSHOBJ_pvAllocRbrush(pbo, 16);
   return block != nullptr;
+}
+
+// The engine's read-back of the surface for a call the driver handed back: reading gives white
+// paper, writing logs the rectangle and the colour of its top-left pixel (0xRRGGBB).
+LUMO_API BOOL WINAPI DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ*, XLATEOBJ*, RECTL* prclDest,
+                                 POINTL* pptlSrc) {
+  if (psoDest == nullptr || psoSrc == nullptr || prclDest == nullptr || pptlSrc == nullptr) return FALSE;
+  const std::string rect = std::to_string(prclDest->left) + "," + std::to_string(prclDest->top) + "," +
+                           std::to_string(prclDest->right) + "," + std::to_string(prclDest->bottom);
+  if (psoSrc->iType != STYPE_BITMAP) {
+    Log("CopyBits read rect=" + rect + " from=" + std::to_string(pptlSrc->x) + "," + std::to_string(pptlSrc->y));
+    return EngEraseSurface(psoDest, prclDest, 0xFFFFFF);
+  }
+  std::string pixel = "none";
+  if (psoSrc->iBitmapFormat == BMF_24BPP && psoSrc->pvScan0 != nullptr) {
+    const auto* row = static_cast<const BYTE*>(psoSrc->pvScan0) + static_cast<std::ptrdiff_t>(pptlSrc->y) * psoSrc->lDelta;
+    const BYTE* p = row + pptlSrc->x * 3;
+    pixel = Hex((static_cast<ULONG>(p[2]) << 16) | (static_cast<ULONG>(p[1]) << 8) | p[0]);
+  }
+  Log("CopyBits write rect=" + rect + " pixel=" + pixel);
+  return TRUE;
 }
