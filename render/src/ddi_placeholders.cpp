@@ -1,6 +1,6 @@
-// The DDI functions of the drawing, font and escape stages as the engine sees them until those
-// stages are built: each checks its device as every entry does, then answers as a driver that
-// draws nothing, offers no device font and supports no escape.
+// The DDI functions of the blit, text, font and escape stages as the engine sees them until
+// those stages are built: each checks its device as every entry does, then answers as a driver
+// that draws nothing, offers no device font and supports no escape.
 #include <cstring>
 
 #include "device/ddi_functions.h"
@@ -127,40 +127,6 @@ BOOL WINAPI DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLY
   (void)pfo, (void)iMode, (void)phg, (void)pvWidths, (void)cGlyphs;
   NoFontFace(dhpdev);
   return FALSE;
-}
-
-// Stands in until the path stage is built.
-BOOL WINAPI DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
-                          POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix) {
-  (void)pco, (void)pxo, (void)pbo, (void)pptlBrushOrg, (void)mix;
-  return DrawNothing(pso, ppo != nullptr && plineattrs != nullptr);
-}
-
-// Stands in until the path stage is built.
-BOOL WINAPI DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
-                        FLONG flOptions) {
-  (void)pco, (void)pbo, (void)pptlBrushOrg, (void)mix, (void)flOptions;
-  return DrawNothing(pso, ppo != nullptr);
-}
-
-// Stands in until the path stage is built.
-BOOL WINAPI DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
-                                 LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill,
-                                 FLONG flOptions) {
-  (void)pco, (void)pxo, (void)pboStroke, (void)pboFill, (void)pptlBrushOrg, (void)mixFill, (void)flOptions;
-  return DrawNothing(pso, ppo != nullptr && plineattrs != nullptr);
-}
-
-// Stands in until the brush stage is built: the brush is accepted with nothing stored, and
-// since no drawing call uses it yet nothing asks for its realisation.
-BOOL WINAPI DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask,
-                            XLATEOBJ* pxlo, ULONG iHatch) {
-  (void)psoMask, (void)iHatch;
-  if (pbo == nullptr || psoPattern == nullptr || pxlo == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  return CheckedPdev(psoTarget) == nullptr ? FALSE : TRUE;
 }
 
 // Stands in until the escape stage is built: QUERYESCSUPPORT (answered without a device, as

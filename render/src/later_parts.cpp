@@ -1,6 +1,6 @@
 // Operations of the renderer's later stages as the device context and the page control call
 // them. Each body stands in until its stage is built and does what a job without that stage
-// needs: no soft fonts, no held-back images, no colour tables, the logical page placed as is.
+// needs: no soft fonts, no held-back images, the logical page placed as is.
 #include "later_parts.h"
 
 #include "page/page_control.h"
@@ -54,20 +54,6 @@ void FreeImageGroup(RenderPdev* pdev) {
 
 int EndImageGroup(RenderPdev* pdev) {
   (void)pdev;
-  return 1;
-}
-
-// Stands in until the colour stage is built: a job without colour tables.
-int BuildJobColorTables(RenderPdev* pdev) {
-  pdev->colorTables.tables = nullptr;
-  return 1;
-}
-
-void FreeJobColorTables(RenderPdev* pdev) { pdev->colorTables.tables = nullptr; }
-
-int MoveJobColorTables(RenderPdev* from, RenderPdev* to) {
-  to->colorTables = from->colorTables;
-  from->colorTables.tables = nullptr;
   return 1;
 }
 

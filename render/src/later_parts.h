@@ -1,9 +1,10 @@
 // State and operations of the renderer's later stages (layouts and banner pages, raster blits and
-// images, brushes, paths and clipping, text and fonts, colour, escapes), as far as the device
-// context and the page control call them. Each stands in until its stage is built: the state
+// images, text and fonts, colour, escapes), as far as the device context and the page control
+// call them. Each stands in until its stage is built: the state
 // records hold nothing yet and the operations do what a job without that stage needs.
 #pragma once
 
+#include "colour/job_color_tables.h"
 #include "win32/ddi.h"
 
 namespace lumo::render {
@@ -11,9 +12,6 @@ namespace lumo::render {
 struct RenderPdev;
 
 // ---- State records kept in the RenderPdev ----
-struct ClipPathCache {  // the cached clip path state of the path stage
-  DWORD words[8];
-};
 struct DeviceFontState {  // device font tables, name records, font substitution table
   WCHAR* fontSubstitution;  // global memory from the core's loaders; freed with the device
   void* tables;
@@ -45,9 +43,6 @@ struct Placement {
   float scaleX;
   float scaleY;
 };
-struct JobColorTables {
-  void* tables;
-};
 struct ImageState {
   void* pendingImages;
   void* colorEngine;
@@ -68,12 +63,6 @@ int RemoveAllSoftFonts(RenderPdev* pdev);  // 0 or -1
 DeferredImageGroup* CreateImageGroup(RenderPdev* pdev);
 void FreeImageGroup(RenderPdev* pdev);
 int EndImageGroup(RenderPdev* pdev);  // 1 or 0
-
-// ---- Colour tables of a job ----
-int BuildJobColorTables(RenderPdev* pdev);  // 1 or 0
-void FreeJobColorTables(RenderPdev* pdev);
-// Carries the tables of the old device to the new one (a reset in the middle of a job).
-int MoveJobColorTables(RenderPdev* from, RenderPdev* to);
 
 // ---- Page layouts and banner pages (results 1 or 0) ----
 // A step that fails for another reason than lost output sets the last error, which the page

@@ -401,7 +401,7 @@ TEST_F(EngineServicesTest, BadSurfaceRequestsFail) {
   EXPECT_FALSE(EngEraseSurface(EngLockSurface(device), &rect, 0));  // a device surface has no bits here
   EXPECT_FALSE(EngBitBlt(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                          nullptr, 0xCCCC));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EngDeleteSurface(device);
 }
 

@@ -228,7 +228,8 @@ TEST_F(MonitoredJobTest, FailedEndOfSessionStillCleansUpAndFails) {
   EXPECT_EQ(pdev->jobSpool.spoolFile, nullptr);
   EXPECT_EQ(pdev->jobSpool.marks, nullptr);
   EXPECT_EQ(pdev->segments.segmentFile, nullptr);
-  EXPECT_EQ(pdev->colorTables.tables, nullptr);
+  EXPECT_EQ(pdev->colorTables.graphicsTransform, nullptr);
+  EXPECT_EQ(pdev->colorTables.textMatrix, nullptr);
   EXPECT_EQ(TempFileCount(), 0);
   EXPECT_EQ(pdev->monitorJob, nullptr);
   EXPECT_EQ(Count("exec"), 0);

@@ -169,11 +169,11 @@ long SheetsPrinted(const lumo::xl::Job& job) {
   return sheets * PjlNumber(job, "@PJL SET QTY=", 1) * PjlNumber(job, "@PJL SET COPIES=", 1);
 }
 
-TEST_F(LumoprintTest, HelpSaysThePagesAreBlankAndExitsZero) {
+TEST_F(LumoprintTest, HelpNamesTheTestPageAndExitsZero) {
   const ProgramRun run = Lumoprint({"--help"}, false);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("--set ID=VALUE"), std::string::npos);
-  EXPECT_NE(run.out.find("no drawing yet"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Each page is the test page"), std::string::npos) << run.out;
 }
 
 TEST_F(LumoprintTest, PrintsAWholeJobIntoTheOutputFile) {

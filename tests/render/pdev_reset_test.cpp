@@ -44,7 +44,8 @@ class PdevResetTest : public EnabledPdevTest {
     pdev->pageColorState = 2;
     pdev->escapeState.privateMode = 7;
     pdev->xlState.colorSpace = 9;
-    pdev->clipCache.words[0] = 0xC11F;
+    pdev->clipCache.state = kXlClipRectangle;
+    pdev->clipCache.rectangle[0] = 0xC11F;
     pdev->layoutRecords = HeapArray<PageLayoutRecord>(pdev, 4, 0x11);
     pdev->layoutCapacity = 4;
     pdev->layoutPageCount = 3;
@@ -100,7 +101,7 @@ TEST_F(PdevResetTest, CarriesTheJobToTheNewDevice) {
   EXPECT_EQ(fresh->pageColorState, 2);
   EXPECT_EQ(fresh->escapeState.privateMode, 7u);
   EXPECT_EQ(fresh->xlState.colorSpace, 9);
-  EXPECT_EQ(fresh->clipCache.words[0], 0u) << "the clip cache stays the new device's";
+  EXPECT_EQ(fresh->clipCache.rectangle[0], 0) << "the clip cache stays the new device's";
   ASSERT_NE(fresh->layoutRecords, nullptr);
   EXPECT_NE(fresh->layoutRecords, old->layoutRecords);
   EXPECT_EQ(fresh->layoutCapacity, 4u);

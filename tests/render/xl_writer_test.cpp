@@ -217,7 +217,8 @@ TEST_F(XlWriterTest, ThePageDefaultsNeedNoOperators) {
 
 TEST_F(XlWriterTest, ResetGivesTheDefinedStartingState) {
   std::memset(&pdev->xlState, 0xA5, sizeof pdev->xlState);
-  std::memset(&pdev->clipCache, 0xA5, sizeof pdev->clipCache);
+  pdev->clipCache.state = kXlClipRectangle;
+  pdev->clipCache.rectangle[2] = 0xA5;
   ResetXlStateCache(pdev);
   const XlStateCache& c = pdev->xlState;
   EXPECT_EQ(c.colorSpace, 2);
@@ -239,7 +240,10 @@ TEST_F(XlWriterTest, ResetGivesTheDefinedStartingState) {
   EXPECT_EQ(c.charScaleY, 1.0f);
   EXPECT_STREQ(c.fontName, "No Font");
   EXPECT_EQ(c.symbolSet, 0);
-  for (DWORD word : pdev->clipCache.words) EXPECT_EQ(word, 0u);
+  // The path stage's clip is reset with it: stale until the next drawing call sets one.
+  EXPECT_EQ(pdev->clipCache.state, kXlClipStale);
+  EXPECT_EQ(pdev->clipCache.rectangle[2], 0);
+  EXPECT_EQ(pdev->clipCache.pathCopy, nullptr);
 }
 
 TEST_F(XlWriterTest, AnotherColorSpaceMakesTheBrushWriteAgain) {

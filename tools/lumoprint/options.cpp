@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "preview.h"
 #include "print_text.h"
 
 namespace lumo::print {
@@ -59,7 +60,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
       }
     }
     const bool known = name == "--set" || name == "--copies" || name == "--pages" || name == "--printer" ||
-                       name == "--root" || name == "-o" || name == "--output";
+                       name == "--root" || name == "-o" || name == "--output" || name == "--preview" ||
+                       name == "--preview-dpi";
     if (!known) return Fail(error, "unknown option '" + Printable(argument) + "' (see --help)");
     if (!hasValue) {
       if (i + 1 >= arguments.size()) return Fail(error, name + " needs a value");
@@ -83,6 +85,16 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
       if (value.empty()) return Fail(error, "--printer needs a name");
       if (!IsUtf8(value)) return Fail(error, "--printer: '" + Printable(value) + "' is not UTF-8 text");
       options->printer = FromUtf8(value);
+    } else if (name == "--preview") {
+      if (value.empty()) return Fail(error, "--preview needs a file name");
+      options->preview = value;
+    } else if (name == "--preview-dpi") {
+      long dpi = 0;
+      if (!ParseNumber(value, kMinPreviewDpi, kMaxPreviewDpi, &dpi)) {
+        return Fail(error, "--preview-dpi wants a number from " + std::to_string(kMinPreviewDpi) + " to " +
+                               std::to_string(kMaxPreviewDpi) + ", not '" + Printable(value) + "'");
+      }
+      options->previewDpi = static_cast<int>(dpi);
     } else if (name == "--root") {
       if (value.empty()) return Fail(error, "--root needs a directory");
       options->root = value;
@@ -99,8 +111,8 @@ std::string HelpText(unsigned maxCopies) {
          "Prints a document through the lumo printer driver and writes the job stream (PJL and\n"
          "PCL XL) to a file. On first use it installs the sample printer into the machine root.\n"
          "\n"
-         "At this step the pages carry no drawing yet: each page of the job is blank. The drawing\n"
-         "stages (text, lines, fills, images) come in later work.\n"
+         "Each page is the test page: lines, curves, fills, hatches, patterns, clipping, ROP2\n"
+         "modes, a grey ramp and colour patches, drawn through GDI.\n"
          "\n"
          "Options:\n"
          "  --set ID=VALUE   set a driver setting by its id for this job (repeatable); a number,\n"
@@ -115,6 +127,10 @@ std::string HelpText(unsigned maxCopies) {
          "  --root DIR       the machine root (default: $LUMO_ROOT, else ~/.local/share/lumo)\n"
          "  -o FILE          print to this file instead of the printer's port (the port is a file\n"
          "                   in the root); the file is replaced only once the job has printed\n"
+         "  --preview FILE   also draw the document through the platform's raster into PNG files,\n"
+         "                   one per page (FILE.png gives FILE-1.png, FILE-2.png ...)\n"
+         "  --preview-dpi N  resolution of the preview (" + std::to_string(kMinPreviewDpi) + " to " +
+         std::to_string(kMaxPreviewDpi) + ", default 100)\n"
          "  --help           this text\n"
          "\n"
          "It shows each page as it goes and ends with the pages, the bytes and where the job went.\n"

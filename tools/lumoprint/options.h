@@ -20,6 +20,8 @@ struct Options {
   std::u16string printer;   // empty: the sample printer
   std::string root;         // empty: LUMO_ROOT or the platform's default
   std::string output;       // host path; empty: the job stays at the printer's port
+  std::string preview;      // host path of the preview PNGs (page numbers added); empty: none
+  int previewDpi = 100;
   bool help = false;
 };
 

@@ -14,8 +14,10 @@
 #include "job_settings.h"
 #include "lumo/core/devmode.h"
 #include "lumo/core/spooler_data.h"
+#include "preview.h"
 #include "print_text.h"
 #include "sample_printer.h"
+#include "test_page.h"
 #include "win32/gdi.h"
 #include "win32/kernel.h"
 #include "win32/spooler.h"
@@ -124,8 +126,9 @@ int ApplyJobSettings(HANDLE printer, const Options& options, JobSettings& settin
 
 // Prints the document's pages into `outputFile` (a Windows path; empty: the printer's port);
 // the job id, or 0 with the reason in *error.
-DWORD PrintDocument(const std::u16string& printerName, JobSettings& settings, long pages,
+DWORD PrintDocument(const std::u16string& printerName, JobSettings& settings, const Options& options,
                     const std::u16string& outputFile, std::ostream& out, std::string* error) {
+  const long pages = options.pages;
   HDC dc = CreateDCW(u"WINSPOOL", printerName.c_str(), nullptr, settings.Devmode());
   if (dc == nullptr) {
     *error = "cannot open the printer's device: " + LastError();
@@ -154,8 +157,10 @@ DWORD PrintDocument(const std::u16string& printerName, JobSettings& settings, lo
   };
   for (long page = 1; page <= pages; ++page) {
     if (g_stopSignal != 0) return abandon("cancelled by " + SignalName(g_stopSignal) + " at page " + std::to_string(page));
-    // Nothing is drawn yet: the page is opened and sent as it is.
     if (StartPage(dc) <= 0) return abandon("cannot start page " + std::to_string(page) + ": " + LastError());
+    if (!DrawTestPage(dc, PrinterPageFrame(dc), page)) {
+      return abandon("cannot draw page " + std::to_string(page) + ": " + LastError());
+    }
     if (EndPage(dc) <= 0) return abandon("cannot send page " + std::to_string(page) + ": " + LastError());
     out << "page " << page << " of " << pages << std::endl;
   }
@@ -164,6 +169,14 @@ DWORD PrintDocument(const std::u16string& printerName, JobSettings& settings, lo
     *error = "the job could not be finished: " + LastError();
     DeleteDC(dc);
     return 0;
+  }
+  if (!options.preview.empty() && !WritePreview(dc, pages, options.preview, options.previewDpi, error)) {
+    *error = "the preview failed: " + *error;
+    DeleteDC(dc);
+    return 0;
+  }
+  if (!options.preview.empty()) {
+    out << "preview: " << PreviewPagePath(options.preview, 1) << (pages > 1 ? " ..." : "") << std::endl;
   }
   DeleteDC(dc);
   return static_cast<DWORD>(job);
@@ -285,7 +298,7 @@ int RunJob(const Options& options, std::ostream& out, std::ostream& err) {
 
   std::u16string outputFile;
   if (!output.empty() && !OutputFileName(output, &outputFile, &error)) return Failed(err, error);
-  const DWORD job = PrintDocument(printerName, *settings, options.pages, outputFile, out, &error);
+  const DWORD job = PrintDocument(printerName, *settings, options, outputFile, out, &error);
   if (job == 0) return Failed(err, "the job failed: " + error);
 
   // Where the spooler put the job, and its size as the spooler counted it: the port may

@@ -578,6 +578,10 @@ struct XFORML {
 #define GX_GENERAL 3
 
 #define RB_DITHERCOLOR 0x80000000
+// Hatch indexes below this name the standard hatches (HS_HORIZONTAL ... HS_DIAGCROSS).
+#define HS_DDI_MAX 6
+// The failure answer of services that answer a count or a code.
+#define DDI_ERROR 0xFFFFFFFF
 
 LUMO_API PVOID WINAPI BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj);
 LUMO_API PVOID WINAPI BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo);

@@ -194,3 +194,325 @@ LUMO_API HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm);
 // The driver's answer; 0 when the driver has no escape entry, -1 for a bad device context.
 LUMO_API int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData);
 LUMO_API int WINAPI GetDeviceCaps(HDC hdc, int index);
+
+// ---- Objects ----
+
+// GetObjectType answers.
+#define OBJ_PEN 1
+#define OBJ_BRUSH 2
+#define OBJ_DC 3
+#define OBJ_METADC 4
+#define OBJ_PAL 5
+#define OBJ_FONT 6
+#define OBJ_BITMAP 7
+#define OBJ_REGION 8
+#define OBJ_METAFILE 9
+#define OBJ_MEMDC 10
+#define OBJ_EXTPEN 11
+#define OBJ_ENHMETADC 12
+#define OBJ_ENHMETAFILE 13
+
+// GetStockObject indexes.
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+#define DEFAULT_PALETTE 15
+#define DC_BRUSH 18
+#define DC_PEN 19
+
+// Region answers of the region and clip calls.
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+#define RGN_ERROR ERROR
+#define RGN_AND 1
+#define RGN_OR 2
+#define RGN_XOR 3
+#define RGN_DIFF 4
+#define RGN_COPY 5
+
+#define CLR_INVALID 0xFFFFFFFF
+
+// The object's type, or 0 (ERROR_INVALID_HANDLE) for a handle that names no live object.
+LUMO_API DWORD WINAPI GetObjectType(HGDIOBJ h);
+// A pen, brush or palette still selected into a device context is deleted when it is
+// deselected (the call answers TRUE); a selected bitmap is refused. Stock objects stay.
+LUMO_API BOOL WINAPI DeleteObject(HGDIOBJ ho);
+LUMO_API HGDIOBJ WINAPI GetStockObject(int i);
+// The previous object of that kind; for a region, the clip's region type (as SelectClipRgn).
+LUMO_API HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h);
+// type: OBJ_PEN, OBJ_BRUSH, OBJ_PAL, OBJ_BITMAP or OBJ_FONT.
+LUMO_API HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type);
+// LOGPEN, LOGBRUSH or BITMAP of the object; with pv null, the size it needs.
+LUMO_API int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv);
+
+// ---- Pens and brushes ----
+#define PS_SOLID 0
+#define PS_DASH 1
+#define PS_DOT 2
+#define PS_DASHDOT 3
+#define PS_DASHDOTDOT 4
+#define PS_NULL 5
+#define PS_INSIDEFRAME 6
+#define PS_USERSTYLE 7
+#define PS_ALTERNATE 8
+#define PS_STYLE_MASK 0x0000000F
+#define PS_ENDCAP_ROUND 0x00000000
+#define PS_ENDCAP_SQUARE 0x00000100
+#define PS_ENDCAP_FLAT 0x00000200
+#define PS_ENDCAP_MASK 0x00000F00
+#define PS_JOIN_ROUND 0x00000000
+#define PS_JOIN_BEVEL 0x00001000
+#define PS_JOIN_MITER 0x00002000
+#define PS_JOIN_MASK 0x0000F000
+#define PS_COSMETIC 0x00000000
+#define PS_GEOMETRIC 0x00010000
+#define PS_TYPE_MASK 0x000F0000
+
+#define BS_SOLID 0
+#define BS_NULL 1
+#define BS_HOLLOW BS_NULL
+#define BS_HATCHED 2
+#define BS_PATTERN 3
+#define BS_DIBPATTERN 5
+#define BS_DIBPATTERNPT 6
+
+#define HS_HORIZONTAL 0
+#define HS_VERTICAL 1
+#define HS_FDIAGONAL 2
+#define HS_BDIAGONAL 3
+#define HS_CROSS 4
+#define HS_DIAGCROSS 5
+
+struct LOGPEN {
+  UINT lopnStyle;
+  POINT lopnWidth;
+  COLORREF lopnColor;
+};
+static_assert(sizeof(LOGPEN) == 16);
+
+struct LOGBRUSH {
+  UINT lbStyle;
+  COLORREF lbColor;
+  ULONG_PTR lbHatch;
+};
+
+// Width 0 is one pixel whatever the mapping; a wider pen is drawn solid with round ends.
+LUMO_API HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color);
+// Cosmetic pens are 1 wide and solid-coloured (BS_SOLID); geometric pens take any brush but
+// a pattern, caps, joins and a user style of cStyle lengths (PS_USERSTYLE only).
+LUMO_API HPEN WINAPI ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush, DWORD cStyle,
+                                  const DWORD* pstyle);
+LUMO_API HBRUSH WINAPI CreateSolidBrush(COLORREF color);
+LUMO_API HBRUSH WINAPI CreateHatchBrush(int iHatch, COLORREF color);
+// The bitmap is copied; a monochrome one paints its 0 bits in the text colour, 1 bits in the
+// background colour of the call.
+LUMO_API HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm);
+// lpPackedDIB: a BITMAPINFO, its colour table and the bits, one block; iUsage DIB_RGB_COLORS.
+LUMO_API HBRUSH WINAPI CreateDIBPatternBrushPt(const void* lpPackedDIB, UINT iUsage);
+LUMO_API BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+
+// ---- Bitmaps ----
+#define BI_RGB 0
+#define BI_RLE8 1
+#define BI_RLE4 2
+#define BI_BITFIELDS 3
+#define DIB_RGB_COLORS 0
+#define DIB_PAL_COLORS 1
+
+struct RGBQUAD {
+  BYTE rgbBlue;
+  BYTE rgbGreen;
+  BYTE rgbRed;
+  BYTE rgbReserved;
+};
+
+struct BITMAPINFOHEADER {
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight;  // positive: bottom-up rows
+  WORD biPlanes;
+  WORD biBitCount;
+  DWORD biCompression;
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+};
+
+struct BITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  LPVOID bmBits;
+};
+
+// Rows of lpBits are padded to 16 bits, as device-dependent bitmaps are.
+LUMO_API HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits);
+// The format of the bitmap selected into a memory device context (monochrome for a fresh
+// one), or of the device.
+LUMO_API HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy);
+// Uncompressed formats (BI_RGB, and BI_BITFIELDS for 16 and 32 bits) with DIB_RGB_COLORS;
+// hSection must be null. *ppvBits receives the bits, zero-filled.
+LUMO_API HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits,
+                                         HANDLE hSection, DWORD offset);
+
+// ---- Device contexts ----
+// A memory device context over a 1 x 1 monochrome bitmap, compatible with hdc (null: the
+// display, a 32-bit 96 dpi screen of 1024 x 768).
+LUMO_API HDC WINAPI CreateCompatibleDC(HDC hdc);
+// Returns the new depth of the saved-state stack, or 0.
+LUMO_API int WINAPI SaveDC(HDC hdc);
+// nSavedDC > 0: the state saved at that depth; < 0: relative to the current depth.
+LUMO_API BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC);
+
+#define MM_TEXT 1
+#define MM_LOMETRIC 2
+#define MM_HIMETRIC 3
+#define MM_LOENGLISH 4
+#define MM_HIENGLISH 5
+#define MM_TWIPS 6
+#define MM_ISOTROPIC 7
+#define MM_ANISOTROPIC 8
+
+// The metric and English modes use the device's LOGPIXELSX/Y, y growing upwards.
+LUMO_API int WINAPI SetMapMode(HDC hdc, int iMode);
+LUMO_API int WINAPI GetMapMode(HDC hdc);
+// Extents change only in MM_ISOTROPIC and MM_ANISOTROPIC; MM_ISOTROPIC then shrinks one viewport
+// extent so that a logical unit is as long in x as in y.
+LUMO_API BOOL WINAPI SetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz);
+LUMO_API BOOL WINAPI SetViewportExtEx(HDC hdc, int x, int y, LPSIZE lpsz);
+LUMO_API BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+LUMO_API BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
+LUMO_API BOOL WINAPI GetWindowExtEx(HDC hdc, LPSIZE lpsize);
+LUMO_API BOOL WINAPI GetViewportExtEx(HDC hdc, LPSIZE lpsize);
+LUMO_API BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT lppoint);
+LUMO_API BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT lppoint);
+// Rounded to the nearest unit, halves away from zero.
+LUMO_API BOOL WINAPI LPtoDP(HDC hdc, LPPOINT lppt, int c);
+LUMO_API BOOL WINAPI DPtoLP(HDC hdc, LPPOINT lppt, int c);
+
+// ---- Drawing attributes ----
+#define R2_BLACK 1
+#define R2_NOTMERGEPEN 2
+#define R2_MASKNOTPEN 3
+#define R2_NOTCOPYPEN 4
+#define R2_MASKPENNOT 5
+#define R2_NOT 6
+#define R2_XORPEN 7
+#define R2_NOTMASKPEN 8
+#define R2_MASKPEN 9
+#define R2_NOTXORPEN 10
+#define R2_NOP 11
+#define R2_MERGENOTPEN 12
+#define R2_COPYPEN 13
+#define R2_MERGEPENNOT 14
+#define R2_MERGEPEN 15
+#define R2_WHITE 16
+
+#define ALTERNATE 1
+#define WINDING 2
+#define TRANSPARENT 1
+#define OPAQUE 2
+#define AD_COUNTERCLOCKWISE 1
+#define AD_CLOCKWISE 2
+
+// Each returns the previous value, 0 (CLR_INVALID for colours) for a bad handle or value.
+LUMO_API int WINAPI SetROP2(HDC hdc, int rop2);
+LUMO_API int WINAPI GetROP2(HDC hdc);
+LUMO_API int WINAPI SetPolyFillMode(HDC hdc, int mode);
+LUMO_API int WINAPI GetPolyFillMode(HDC hdc);
+LUMO_API int WINAPI SetBkMode(HDC hdc, int mode);
+LUMO_API int WINAPI GetBkMode(HDC hdc);
+LUMO_API COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color);
+LUMO_API COLORREF WINAPI GetBkColor(HDC hdc);
+LUMO_API COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color);
+LUMO_API COLORREF WINAPI GetTextColor(HDC hdc);
+LUMO_API int WINAPI SetArcDirection(HDC hdc, int dir);
+LUMO_API BOOL WINAPI SetMiterLimit(HDC hdc, FLOAT limit, FLOAT* old);
+
+// ---- Lines and shapes (logical coordinates) ----
+LUMO_API BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt);
+LUMO_API BOOL WINAPI LineTo(HDC hdc, int x, int y);
+LUMO_API BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt);
+// 3n + 1 points: a start and n curves of two control points and an end each.
+LUMO_API BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt);
+// 3n points from the current position, which moves to the last.
+LUMO_API BOOL WINAPI PolyBezierTo(HDC hdc, const POINT* apt, DWORD cpt);
+LUMO_API BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt);
+LUMO_API BOOL WINAPI PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz);
+// The box's right and bottom edges are outside the figure.
+LUMO_API BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom);
+LUMO_API BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height);
+LUMO_API BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom);
+// From the radial through (xr1, yr1) to the radial through (xr2, yr2), in the arc direction.
+LUMO_API BOOL WINAPI Arc(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+LUMO_API BOOL WINAPI Pie(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2, int yr2);
+LUMO_API BOOL WINAPI Chord(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+
+// ---- Paths ----
+LUMO_API BOOL WINAPI BeginPath(HDC hdc);
+LUMO_API BOOL WINAPI EndPath(HDC hdc);
+LUMO_API BOOL WINAPI AbortPath(HDC hdc);
+LUMO_API BOOL WINAPI CloseFigure(HDC hdc);
+// Each consumes the closed path.
+LUMO_API BOOL WINAPI StrokePath(HDC hdc);
+LUMO_API BOOL WINAPI FillPath(HDC hdc);
+LUMO_API BOOL WINAPI StrokeAndFillPath(HDC hdc);
+LUMO_API BOOL WINAPI SelectClipPath(HDC hdc, int mode);
+
+// ---- Regions and clipping (regions in device coordinates) ----
+LUMO_API HRGN WINAPI CreateRectRgn(int x1, int y1, int x2, int y2);
+LUMO_API HRGN WINAPI CreateRectRgnIndirect(const RECT* lprect);
+LUMO_API HRGN WINAPI CreatePolygonRgn(const POINT* pptl, int cPoint, int iMode);
+LUMO_API int WINAPI CombineRgn(HRGN hrgnDst, HRGN hrgnSrc1, HRGN hrgnSrc2, int iMode);
+LUMO_API int WINAPI GetRgnBox(HRGN hrgn, LPRECT lprc);
+LUMO_API BOOL WINAPI PtInRegion(HRGN hrgn, int x, int y);
+LUMO_API int WINAPI OffsetRgn(HRGN hrgn, int x, int y);
+// The region is copied; null removes the clip.
+LUMO_API int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn);
+LUMO_API int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode);
+LUMO_API int WINAPI IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
+LUMO_API int WINAPI ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
+// The bounds of the visible part in logical coordinates.
+LUMO_API int WINAPI GetClipBox(HDC hdc, LPRECT lprect);
+
+// ---- Blits and pixels ----
+#define SRCCOPY 0x00CC0020
+#define SRCPAINT 0x00EE0086
+#define SRCAND 0x008800C6
+#define SRCINVERT 0x00660046
+#define SRCERASE 0x00440328
+#define NOTSRCCOPY 0x00330008
+#define NOTSRCERASE 0x001100A6
+#define MERGECOPY 0x00C000CA
+#define MERGEPAINT 0x00BB0226
+#define PATCOPY 0x00F00021
+#define PATPAINT 0x00FB0A09
+#define PATINVERT 0x005A0049
+#define DSTINVERT 0x00550009
+#define BLACKNESS 0x00000042
+#define WHITENESS 0x00FF0062
+
+// rop: a ROP3 that uses no source (PATCOPY, PATINVERT, DSTINVERT, BLACKNESS, WHITENESS ...).
+LUMO_API BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
+// The colour of a memory device context's pixel; CLR_INVALID outside its bitmap or clip.
+LUMO_API COLORREF WINAPI GetPixel(HDC hdc, int x, int y);

@@ -11,6 +11,8 @@ LUMO_API void LumoSetRoot(const char* hostDir);
 LUMO_API const char* LumoGetRoot(void);
 // Restores every settable platform value and fault injection to its default.
 LUMO_API void LumoResetPlatform(void);
+// EngAllocMem blocks not yet freed with EngFreeMem.
+LUMO_API LONG LumoLiveEngineBlocks(void);
 
 #if __has_include("win32/testing/kernel.h")
 #include "win32/testing/kernel.h"

@@ -1,13 +1,15 @@
 // Engine memory, semaphores, code page conversions and the spooler calls a driver makes
 // through the engine.
 #include <algorithm>
-#include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
 
+#include "kernel/os_calls.h"
 #include "win32/ddi.h"
 #include "win32/kernel.h"
+#include "win32/testing.h"
 
 namespace lumo::platform::detail {
 namespace {
@@ -22,14 +24,19 @@ struct Semaphore {
   std::recursive_mutex mutex;
 };
 
+// Engine blocks not yet freed, so that drawing code can be swept for leaks as global memory is.
+std::atomic<LONG> g_liveEngineBlocks{0};
+
 }  // namespace
 }  // namespace lumo::platform::detail
 
 using lumo::platform::detail::BlockHeader;
+using lumo::platform::detail::g_liveEngineBlocks;
 using lumo::platform::detail::Semaphore;
 
+// Through the platform's allocation countdown, like global and heap memory.
 LUMO_API PVOID WINAPI EngAllocMem(ULONG Flags, ULONG cjMemSize, ULONG ulTag) {
-  void* raw = std::malloc(sizeof(BlockHeader) + cjMemSize);
+  void* raw = lumo::platform::detail::OsAllocate(sizeof(BlockHeader) + cjMemSize);
   if (raw == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -39,13 +46,17 @@ LUMO_API PVOID WINAPI EngAllocMem(ULONG Flags, ULONG cjMemSize, ULONG ulTag) {
   header->tag = ulTag;
   void* data = header + 1;
   if (Flags & FL_ZERO_MEMORY) std::memset(data, 0, cjMemSize);
+  ++g_liveEngineBlocks;
   return data;
 }
 
 LUMO_API void WINAPI EngFreeMem(PVOID pv) {
   if (pv == nullptr) return;
-  std::free(static_cast<BlockHeader*>(pv) - 1);
+  --g_liveEngineBlocks;
+  lumo::platform::detail::Os().release(static_cast<BlockHeader*>(pv) - 1);
 }
+
+LUMO_API LONG LumoLiveEngineBlocks(void) { return g_liveEngineBlocks.load(); }
 
 LUMO_API HSEMAPHORE WINAPI EngCreateSemaphore(void) {
   auto* semaphore = new (std::nothrow) Semaphore;

@@ -4,6 +4,7 @@
 // Each class derives from the public structure, so the pointer a driver receives is the object.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,16 @@
 #include "win32/ddi.h"
 
 namespace lumo::platform::detail {
+
+// The objects alive now, by address and kind. Exported from lumowin so that every copy of these
+// classes (the tests build their own) registers in the one table the services consult.
+LUMO_EXPORT void RegisterEngineObject(const void* object, ULONG kind);
+LUMO_EXPORT void UnregisterEngineObject(const void* object);
+LUMO_EXPORT bool IsEngineObject(const void* object, ULONG kind);
+
+// The hatch index DrvRealizeBrush receives for a pattern brush: above every standard hatch and
+// above HS_DDI_MAX, which drivers take as a solid colour.
+inline constexpr ULONG kPatternBrushHatch = HS_DDI_MAX + 1;
 
 // A clip region: DC_TRIVIAL when nothing is clipped, DC_RECT for one rectangle, DC_COMPLEX
 // otherwise; rclBounds bounds the visible part. CLIPOBJ_cEnumStart/bEnum enumerate its
@@ -30,11 +41,24 @@ class ClipObject : public CLIPOBJ {
 
  private:
   friend struct ClipEnumeration;
+  void Classify(const RECTL& surface);
   raster::Region region_;
-  std::size_t next_ = 0;  // enumeration position
+  std::vector<RECTL> order_;  // the rectangles in the order of the running enumeration
+  std::size_t next_ = 0;      // enumeration position
   ULONG direction_ = CD_ANY;
   ULONG limit_ = 0;
   ULONG magic_;
+};
+
+// Rectangle enumeration of a clip object, for the CLIPOBJ services.
+struct ClipEnumeration {
+  // Restarts in the direction; the count, or 0xFFFFFFFF when it exceeds the limit.
+  static ULONG Start(ClipObject& clip, ULONG direction, ULONG limit);
+  // Fills an ENUMRECTS of `bytes` bytes; TRUE while rectangles remain after this batch.
+  static BOOL Next(ClipObject& clip, ULONG bytes, ULONG* buffer);
+  // The region as closed rectangular figures, in an engine block that EngDeletePath frees;
+  // null when memory runs out.
+  static PATHOBJ* AsPath(const ClipObject& clip);
 };
 
 // A path: PATHOBJ_vEnumStart/bEnum give its figures in PATHDATA runs (lines and Beziers apart),
@@ -53,7 +77,21 @@ class PathObject : public PATHOBJ {
   raster::Path path_;
   std::size_t figure_ = 0, segment_ = 0;  // enumeration position
   std::vector<POINTFIX> run_;             // the points of the last PATHDATA handed out
+  bool deletable_ = false;                // made by the engine for the driver to delete
   ULONG magic_;
+};
+
+// Enumeration and life of path objects, for the PATHOBJ services and EngDeletePath.
+struct PathEnumeration {
+  static void Start(PathObject& path);
+  // The next run of points; TRUE while more runs follow.
+  static BOOL Next(PathObject& path, PATHDATA* data);
+  // min and max of every point, control points included (all zero for an empty path).
+  static RECTFX Bounds(const PathObject& path);
+  // A path object in an engine block, which EngDeletePath frees; null when memory runs out.
+  static PathObject* CreateDeletable(raster::Path path);
+  // Frees a path made by CreateDeletable; false for any other path.
+  static bool Delete(PATHOBJ* ppo);
 };
 
 // A brush: iSolidColor is the colour in the target's format for solid brushes, 0xFFFFFFFF for
@@ -74,6 +112,7 @@ class BrushObject : public BRUSHOBJ {
 
  private:
   friend struct BrushRealization;
+  ULONG TargetColor(raster::Rgb color) const;
   raster::Brush brush_;
   raster::Paint paint_;
   SURFOBJ* target_;
@@ -83,18 +122,33 @@ class BrushObject : public BRUSHOBJ {
   ULONG magic_;
 };
 
+// Realisation of a brush through the driver, for the BRUSHOBJ services.
+struct BrushRealization {
+  // The driver's realised form, realising it on first use; null when it cannot be realised.
+  static void* Get(BrushObject& brush);
+  // An engine block of `bytes` zero bytes that the brush owns from now on; null when memory runs out.
+  static void* Allocate(BrushObject& brush, ULONG bytes);
+};
+
 // A colour translation from a source bitmap's format to a target's: XO_TRIVIAL when both are
 // the same, else a table for indexed sources (pulXlate) and XLATEOBJ_iXlate for every format.
 class XlateObject : public XLATEOBJ {
  public:
   XlateObject(const raster::Bitmap& source, const raster::Bitmap& target, raster::Rgb textColor,
               raster::Rgb backColor);
+  // An indexed source whose entries translate to the given target colours.
+  XlateObject(std::vector<ULONG> table, const raster::Bitmap& target);
   ~XlateObject();
 
   static XlateObject* From(XLATEOBJ* pxlo);
   const raster::Xlate& xlate() const { return xlate_; }
+  // XLATEOBJ_iXlate: a table entry (black past the table's end), else the translation.
+  ULONG Translate(ULONG color) const;
+  // XLATEOBJ_cGetPalette: entries copied (or the count when pal is null).
+  ULONG Palette(ULONG which, ULONG count, ULONG* pal) const;
 
  private:
+  std::vector<ULONG> targetPalette_;
   raster::Xlate xlate_;
   std::vector<ULONG> table_;
   std::vector<ULONG> sourcePalette_;
@@ -105,8 +159,11 @@ class XlateObject : public XLATEOBJ {
 class XformObject : public XFORMOBJ {
  public:
   explicit XformObject(const XFORML& transform);
+  ~XformObject();
   static XformObject* From(XFORMOBJ* pxo);
   const XFORML& transform() const { return transform_; }
+  // GX_IDENTITY, GX_OFFSET, GX_SCALE or GX_GENERAL.
+  ULONG Complexity() const;
 
  private:
   XFORML transform_;
@@ -129,5 +186,9 @@ class LineAttributes {
 raster::Pen PenFromLineAttrs(const LINEATTRS& attrs, const XFORML* transform, raster::Rgb color);
 // A raster view of an engine bitmap surface; empty for a device surface.
 raster::Bitmap BitmapOfSurface(SURFOBJ* pso);
+// Bits per pixel of a BMF_* format; 0 for the others.
+int FormatBits(ULONG format);
+// The format of a surface without its bits (device surfaces included), for colour translation.
+raster::Bitmap FormatOfSurface(SURFOBJ* pso);
 
 }  // namespace lumo::platform::detail

@@ -208,30 +208,3 @@ LUMO_API BOOL WINAPI EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
   }
   return TRUE;
 }
-
-// The software raster of the engine does not exist yet: blits, copies and stretches between
-// engine bitmaps and the read-back of device surfaces are refused, so that a driver that hands
-// such an operation to the engine sees a plain failure instead of a silent success.
-LUMO_API BOOL WINAPI EngBitBlt(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*,
-                               BRUSHOBJ*, POINTL*, ULONG) {
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return FALSE;
-}
-
-LUMO_API BOOL WINAPI EngCopyBits(SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*) {
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return FALSE;
-}
-
-LUMO_API BOOL WINAPI EngStretchBltROP(SURFOBJ*, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, COLORADJUSTMENT*,
-                                      POINTL*, RECTL*, RECTL*, POINTL*, ULONG, BRUSHOBJ*, DWORD) {
-  SetLastError(ERROR_NOT_SUPPORTED);
-  return FALSE;
-}
-
-// Path objects are made by the drawing calls of a printer device context, which do not pass
-// paths yet; no path object of ours can reach a driver, so there is nothing to free.
-LUMO_API BOOL WINAPI EngDeletePath(PATHOBJ* ppo) {
-  (void)ppo;
-  return TRUE;
-}

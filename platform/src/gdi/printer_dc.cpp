@@ -1,70 +1,17 @@
 // Printer device contexts: a spooler printer's driver hosted through the engine, with the
 // document and page calls of an application turned into the driver's DDI calls.
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/engine_host.h"
-#include "internal/reset.h"
+#include "gdi/gdi_dc.h"
 #include "win32/ddi.h"
 #include "win32/gdi.h"
 #include "win32/kernel.h"
 
 namespace lumo::platform::detail {
 namespace {
-
-enum class DocState { kNone, kStarted, kPageOpen };
-
-struct PrinterDc {
-  HDC handle = nullptr;
-  HANDLE printer = nullptr;
-  std::u16string printerName;
-  std::unique_ptr<EngineDevice> device;
-  HMODULE uiModule = nullptr;
-  PFN_DrvDocumentEvent documentEvent = nullptr;
-  DocState state = DocState::kNone;
-  DWORD jobId = 0;
-
-  ~PrinterDc() {
-    if (device) DisableDevice(*device);
-    device.reset();
-    if (uiModule != nullptr) FreeLibrary(uiModule);
-    if (printer != nullptr) ClosePrinter(printer);
-  }
-};
-
-struct DcTable {
-  std::mutex mutex;
-  std::map<ULONG_PTR, std::shared_ptr<PrinterDc>> dcs;
-  ULONG_PTR next = 0x9000;
-};
-
-DcTable& Table() {
-  static DcTable table;
-  return table;
-}
-
-std::shared_ptr<PrinterDc> Find(HDC hdc) {
-  DcTable& table = Table();
-  std::lock_guard lock(table.mutex);
-  auto it = table.dcs.find(reinterpret_cast<ULONG_PTR>(hdc));
-  if (it == table.dcs.end()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  return it->second;
-}
-
-void ResetDcs() {
-  std::map<ULONG_PTR, std::shared_ptr<PrinterDc>> dcs;
-  {
-    std::lock_guard lock(Table().mutex);
-    dcs.swap(Table().dcs);
-  }
-}
-const ResetRegistrar kReset(ResetDcs);
 
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
@@ -118,18 +65,19 @@ std::vector<BYTE> PrinterDefaultDevMode(HANDLE printer) {
   return std::vector<BYTE>(begin, begin + size);
 }
 
-int SendEvent(PrinterDc& dc, int event, ULONG inSize = 0, PVOID in = nullptr) {
-  if (dc.documentEvent == nullptr) return DOCUMENTEVENT_UNSUPPORTED;
-  return dc.documentEvent(dc.printer, dc.handle, event, inSize, in, 0, nullptr);
+int SendEvent(const Dc& dc, int event, ULONG inSize = 0, PVOID in = nullptr) {
+  const PrinterDevice& printer = *dc.printer;
+  if (printer.documentEvent == nullptr) return DOCUMENTEVENT_UNSUPPORTED;
+  return printer.documentEvent(printer.printer, dc.handle, event, inSize, in, 0, nullptr);
 }
 
 template <typename Fn>
-Fn DriverCall(const PrinterDc& dc, ULONG index) {
+Fn DriverCall(const PrinterDevice& dc, ULONG index) {
   return dc.device->driver->Get<Fn>(index);
 }
 
 // Ends the spooler job after the driver ended (or failed) its document.
-int FinishDocument(PrinterDc& dc, FLONG flags) {
+int FinishDocument(PrinterDevice& dc, FLONG flags) {
   SURFOBJ* surface = dc.device->SurfaceObject();
   BOOL ended = TRUE;
   if (auto endDoc = DriverCall<PFN_DrvEndDoc>(dc, INDEX_DrvEndDoc)) ended = endDoc(surface, flags);
@@ -144,230 +92,26 @@ int FinishDocument(PrinterDc& dc, FLONG flags) {
 }
 
 }  // namespace
-}  // namespace lumo::platform::detail
 
-using namespace lumo::platform::detail;
-
-LUMO_API HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR, const DEVMODEW* pdm) {
-  if (pwszDriver == nullptr || pwszDevice == nullptr || !EqualsNoCase(pwszDriver, u"WINSPOOL")) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  auto dc = std::make_shared<PrinterDc>();
-  dc->printerName = pwszDevice;
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-  if (!OpenPrinterW(dc->printerName.data(), &dc->printer, &defaults)) return nullptr;
-  DriverFiles files;
-  if (!ReadDriverFiles(dc->printer, files)) return nullptr;
-  // The printer's interface library hears of the device context's events when it asks to.
-  if (!files.configFile.empty()) {
-    dc->uiModule = LoadLibraryW(files.configFile.c_str());
-    if (dc->uiModule != nullptr) {
-      dc->documentEvent =
-          FunctionCast<PFN_DrvDocumentEvent>(GetProcAddress(dc->uiModule, "DrvDocumentEvent"));
-      if (dc->documentEvent == nullptr) {
-        FreeLibrary(dc->uiModule);
-        dc->uiModule = nullptr;
-      }
-    }
-  }
-  auto driver = DriverLibrary::Load(files.driverPath);
-  if (driver == nullptr) return nullptr;
-  std::vector<BYTE> defaultDevMode;
-  if (pdm == nullptr) {
-    defaultDevMode = PrinterDefaultDevMode(dc->printer);
-    if (!defaultDevMode.empty()) pdm = reinterpret_cast<const DEVMODEW*>(defaultDevMode.data());
-  } else if (pdm->dmSize < offsetof(DEVMODEW, dmFields)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  {
-    DcTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    dc->handle = reinterpret_cast<HDC>(table.next);
-    table.next += 4;
-  }
-  DEVMODEW* eventDevMode = const_cast<DEVMODEW*>(pdm);
-  if (SendEvent(*dc, DOCUMENTEVENT_CREATEDCPRE, sizeof(eventDevMode), &eventDevMode) == DOCUMENTEVENT_FAILURE) {
-    SetLastError(ERROR_CANCELLED);
-    return nullptr;
-  }
-  dc->device = std::make_unique<EngineDevice>();
-  dc->device->driver = std::move(driver);
-  if (!EnableDevice(*dc->device, pdm, dc->printerName, dc->printer)) {
-    dc->device.reset();
-    return nullptr;
-  }
-  SendEvent(*dc, DOCUMENTEVENT_CREATEDCPOST);
-  HDC handle = dc->handle;
-  DcTable& table = Table();
-  std::lock_guard lock(table.mutex);
-  table.dcs.emplace(reinterpret_cast<ULONG_PTR>(handle), std::move(dc));
-  return handle;
+PrinterDevice::~PrinterDevice() {
+  if (device) DisableDevice(*device);
+  device.reset();
+  if (uiModule != nullptr) FreeLibrary(uiModule);
+  if (printer != nullptr) ClosePrinter(printer);
 }
 
-LUMO_API BOOL WINAPI DeleteDC(HDC hdc) {
-  std::shared_ptr<PrinterDc> dc;
-  {
-    DcTable& table = Table();
-    std::lock_guard lock(table.mutex);
-    auto it = table.dcs.find(reinterpret_cast<ULONG_PTR>(hdc));
-    if (it == table.dcs.end()) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return FALSE;
-    }
-    dc = std::move(it->second);
-    table.dcs.erase(it);
+void EndPrinterDc(Dc& dc) {
+  PrinterDevice& printer = *dc.printer;
+  if (printer.state != DocState::kNone) {
+    SendEvent(dc, DOCUMENTEVENT_ABORTDOC);
+    FinishDocument(printer, ED_ABORTDOC);
   }
-  if (dc->state != DocState::kNone) {
-    SendEvent(*dc, DOCUMENTEVENT_ABORTDOC);
-    FinishDocument(*dc, ED_ABORTDOC);
-  }
-  SendEvent(*dc, DOCUMENTEVENT_DELETEDC);
-  return TRUE;  // the record's destructor disables the device and unloads the driver
+  SendEvent(dc, DOCUMENTEVENT_DELETEDC);
 }
 
-LUMO_API int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi) {
-  auto dc = Find(hdc);
-  if (dc == nullptr) return SP_ERROR;
-  if (lpdi == nullptr || lpdi->cbSize < static_cast<int>(offsetof(DOCINFOW, fwType)) ||
-      dc->state != DocState::kNone) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return SP_ERROR;
-  }
-  std::u16string name = lpdi->lpszDocName != nullptr ? lpdi->lpszDocName : u"";
-  std::u16string output = lpdi->lpszOutput != nullptr ? lpdi->lpszOutput : u"";
-  std::u16string datatype = u"RAW";
-  const DOCINFOW* eventInfo = lpdi;
-  if (SendEvent(*dc, DOCUMENTEVENT_STARTDOC, sizeof(eventInfo), &eventInfo) == DOCUMENTEVENT_FAILURE) {
-    SetLastError(ERROR_CANCELLED);
-    return SP_ERROR;
-  }
-  DOC_INFO_1W docInfo{name.data(), output.empty() ? nullptr : output.data(), datatype.data()};
-  const DWORD job = StartDocPrinterW(dc->printer, 1, reinterpret_cast<LPBYTE>(&docInfo));
-  if (job == 0) return SP_ERROR;
-  auto startDoc = DriverCall<PFN_DrvStartDoc>(*dc, INDEX_DrvStartDoc);
-  if (startDoc != nullptr && !startDoc(dc->device->SurfaceObject(), name.data(), job)) {
-    AbortPrinter(dc->printer);
-    if (GetLastError() == 0) SetLastError(ERROR_PRINT_CANCELLED);
-    return SP_ERROR;
-  }
-  dc->state = DocState::kStarted;
-  dc->jobId = job;
-  SendEvent(*dc, DOCUMENTEVENT_STARTDOCPOST, sizeof(job), const_cast<DWORD*>(&job));
-  return static_cast<int>(job);
-}
-
-LUMO_API int WINAPI StartPage(HDC hdc) {
-  auto dc = Find(hdc);
-  if (dc == nullptr) return SP_ERROR;
-  if (dc->state != DocState::kStarted) {
-    SetLastError(dc->state == DocState::kNone ? ERROR_SPL_NO_STARTDOC : ERROR_INVALID_PARAMETER);
-    return SP_ERROR;
-  }
-  if (SendEvent(*dc, DOCUMENTEVENT_STARTPAGE) == DOCUMENTEVENT_FAILURE) {
-    SetLastError(ERROR_CANCELLED);
-    return SP_ERROR;
-  }
-  if (!StartPagePrinter(dc->printer)) return SP_ERROR;
-  auto startPage = DriverCall<PFN_DrvStartPage>(*dc, INDEX_DrvStartPage);
-  if (startPage != nullptr && !startPage(dc->device->SurfaceObject())) {
-    EndPagePrinter(dc->printer);
-    if (GetLastError() == 0) SetLastError(ERROR_PRINT_CANCELLED);
-    return SP_ERROR;
-  }
-  dc->state = DocState::kPageOpen;
-  return 1;
-}
-
-LUMO_API int WINAPI EndPage(HDC hdc) {
-  auto dc = Find(hdc);
-  if (dc == nullptr) return SP_ERROR;
-  if (dc->state != DocState::kPageOpen) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return SP_ERROR;
-  }
-  // The interface library may still draw on the page (the print-time overlay).
-  SendEvent(*dc, DOCUMENTEVENT_ENDPAGE);
-  auto sendPage = DriverCall<PFN_DrvSendPage>(*dc, INDEX_DrvSendPage);
-  const BOOL sent = sendPage == nullptr || sendPage(dc->device->SurfaceObject());
-  dc->state = DocState::kStarted;
-  const BOOL ended = EndPagePrinter(dc->printer);
-  return sent && ended ? 1 : SP_ERROR;
-}
-
-LUMO_API int WINAPI EndDoc(HDC hdc) {
-  auto dc = Find(hdc);
-  if (dc == nullptr) return SP_ERROR;
-  if (dc->state == DocState::kNone) {
-    SetLastError(ERROR_SPL_NO_STARTDOC);
-    return SP_ERROR;
-  }
-  int result = 1;
-  if (dc->state == DocState::kPageOpen && EndPage(hdc) == SP_ERROR) result = SP_ERROR;
-  SendEvent(*dc, DOCUMENTEVENT_ENDDOC);
-  if (FinishDocument(*dc, 0) == SP_ERROR) result = SP_ERROR;
-  SendEvent(*dc, DOCUMENTEVENT_ENDDOCPOST);
-  return result;
-}
-
-LUMO_API int WINAPI AbortDoc(HDC hdc) {
-  auto dc = Find(hdc);
-  if (dc == nullptr) return SP_ERROR;
-  if (dc->state == DocState::kNone) {
-    SetLastError(ERROR_SPL_NO_STARTDOC);
-    return SP_ERROR;
-  }
-  SendEvent(*dc, DOCUMENTEVENT_ABORTDOC);
-  return FinishDocument(*dc, ED_ABORTDOC);
-}
-
-LUMO_API HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm) {
-  auto dc = Find(hdc);
-  if (dc == nullptr) return nullptr;
-  if (dc->state == DocState::kPageOpen || (lpdm != nullptr && lpdm->dmSize < offsetof(DEVMODEW, dmFields))) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  DEVMODEW* eventDevMode = const_cast<DEVMODEW*>(lpdm);
-  if (SendEvent(*dc, DOCUMENTEVENT_RESETDCPRE, sizeof(eventDevMode), &eventDevMode) == DOCUMENTEVENT_FAILURE) {
-    SetLastError(ERROR_CANCELLED);
-    return nullptr;
-  }
-  auto fresh = std::make_unique<EngineDevice>();
-  fresh->driver = dc->device->driver;
-  if (!EnableDevice(*fresh, lpdm, dc->printerName, dc->printer)) return nullptr;
-  auto resetPdev = DriverCall<PFN_DrvResetPDEV>(*dc, INDEX_DrvResetPDEV);
-  if (resetPdev != nullptr && !resetPdev(dc->device->pdev, fresh->pdev)) {
-    DisableDevice(*fresh);
-    if (GetLastError() == 0) SetLastError(ERROR_INVALID_FUNCTION);
-    return nullptr;
-  }
-  DisableDevice(*dc->device);
-  dc->device = std::move(fresh);
-  SendEvent(*dc, DOCUMENTEVENT_RESETDCPOST);
-  return hdc;
-}
-
-LUMO_API int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData) {
-  auto dc = Find(hdc);
-  if (dc == nullptr) return -1;
-  if (cjInput < 0 || cjOutput < 0 || (cjInput > 0 && lpInData == nullptr) ||
-      (cjOutput > 0 && lpOutData == nullptr)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return -1;
-  }
-  auto escape = DriverCall<PFN_DrvEscape>(*dc, INDEX_DrvEscape);
-  if (escape == nullptr) return 0;
-  const ULONG result = escape(dc->device->SurfaceObject(), static_cast<ULONG>(iEscape), static_cast<ULONG>(cjInput),
-                              const_cast<char*>(lpInData), static_cast<ULONG>(cjOutput), lpOutData);
-  return static_cast<int>(result);
-}
-
-LUMO_API int WINAPI GetDeviceCaps(HDC hdc, int index) {
-  auto dc = Find(hdc);
-  if (dc == nullptr) return 0;
-  const GDIINFO& gdi = dc->device->gdiInfo;
+int PrinterDeviceCaps(const PrinterDevice& printer, int index) {
+  if (printer.device == nullptr) return 0;
+  const GDIINFO& gdi = printer.device->gdiInfo;
   // Sizes: positive values are millimetres, negative ones micrometres.
   const auto millimetres = [](ULONG value) {
     const LONG size = static_cast<LONG>(value);
@@ -400,4 +144,207 @@ LUMO_API int WINAPI GetDeviceCaps(HDC hdc, int index) {
     case SHADEBLENDCAPS: return static_cast<int>(gdi.flShadeBlend);
     default: return 0;
   }
+}
+
+}  // namespace lumo::platform::detail
+
+using namespace lumo::platform::detail;
+
+LUMO_API HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR, const DEVMODEW* pdm) {
+  if (pwszDriver == nullptr || pwszDevice == nullptr || !EqualsNoCase(pwszDriver, u"WINSPOOL")) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto dc = std::make_shared<Dc>();
+  SetDcDefaults(dc->state);
+  dc->printer = std::make_unique<PrinterDevice>();
+  PrinterDevice& printer = *dc->printer;
+  printer.printerName = pwszDevice;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+  if (!OpenPrinterW(printer.printerName.data(), &printer.printer, &defaults)) return nullptr;
+  DriverFiles files;
+  if (!ReadDriverFiles(printer.printer, files)) return nullptr;
+  // The printer's interface library hears of the device context's events when it asks to.
+  if (!files.configFile.empty()) {
+    printer.uiModule = LoadLibraryW(files.configFile.c_str());
+    if (printer.uiModule != nullptr) {
+      printer.documentEvent =
+          FunctionCast<PFN_DrvDocumentEvent>(GetProcAddress(printer.uiModule, "DrvDocumentEvent"));
+      if (printer.documentEvent == nullptr) {
+        FreeLibrary(printer.uiModule);
+        printer.uiModule = nullptr;
+      }
+    }
+  }
+  auto driver = DriverLibrary::Load(files.driverPath);
+  if (driver == nullptr) return nullptr;
+  std::vector<BYTE> defaultDevMode;
+  if (pdm == nullptr) {
+    defaultDevMode = PrinterDefaultDevMode(printer.printer);
+    if (!defaultDevMode.empty()) pdm = reinterpret_cast<const DEVMODEW*>(defaultDevMode.data());
+  } else if (pdm->dmSize < offsetof(DEVMODEW, dmFields)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // The handle exists from here, so the interface library's events can name it.
+  dc->handle = static_cast<HDC>(InsertObject(OBJ_DC, dc));
+  if (dc->handle == nullptr) return nullptr;
+  const auto fail = [&dc](DWORD error) -> HDC {
+    if (error != 0) SetLastError(error);
+    RemoveObject(dc->handle, {OBJ_DC});
+    return nullptr;
+  };
+  DEVMODEW* eventDevMode = const_cast<DEVMODEW*>(pdm);
+  if (SendEvent(*dc, DOCUMENTEVENT_CREATEDCPRE, sizeof(eventDevMode), &eventDevMode) == DOCUMENTEVENT_FAILURE) {
+    return fail(ERROR_CANCELLED);
+  }
+  auto device = std::make_unique<EngineDevice>();
+  device->driver = std::move(driver);
+  if (!EnableDevice(*device, pdm, printer.printerName, printer.printer)) return fail(0);
+  printer.device = std::move(device);
+  SendEvent(*dc, DOCUMENTEVENT_CREATEDCPOST);
+  return dc->handle;
+}
+
+LUMO_API int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi) {
+  auto dc = FindPrinterDc(hdc);
+  if (dc == nullptr) return SP_ERROR;
+  PrinterDevice& printer = *dc->printer;
+  if (lpdi == nullptr || lpdi->cbSize < static_cast<int>(offsetof(DOCINFOW, fwType)) ||
+      printer.state != DocState::kNone) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  std::u16string name = lpdi->lpszDocName != nullptr ? lpdi->lpszDocName : u"";
+  std::u16string output = lpdi->lpszOutput != nullptr ? lpdi->lpszOutput : u"";
+  std::u16string datatype = u"RAW";
+  const DOCINFOW* eventInfo = lpdi;
+  if (SendEvent(*dc, DOCUMENTEVENT_STARTDOC, sizeof(eventInfo), &eventInfo) == DOCUMENTEVENT_FAILURE) {
+    SetLastError(ERROR_CANCELLED);
+    return SP_ERROR;
+  }
+  DOC_INFO_1W docInfo{name.data(), output.empty() ? nullptr : output.data(), datatype.data()};
+  const DWORD job = StartDocPrinterW(printer.printer, 1, reinterpret_cast<LPBYTE>(&docInfo));
+  if (job == 0) return SP_ERROR;
+  auto startDoc = DriverCall<PFN_DrvStartDoc>(printer, INDEX_DrvStartDoc);
+  if (startDoc != nullptr && !startDoc(printer.device->SurfaceObject(), name.data(), job)) {
+    AbortPrinter(printer.printer);
+    if (GetLastError() == 0) SetLastError(ERROR_PRINT_CANCELLED);
+    return SP_ERROR;
+  }
+  printer.state = DocState::kStarted;
+  printer.jobId = job;
+  SendEvent(*dc, DOCUMENTEVENT_STARTDOCPOST, sizeof(job), const_cast<DWORD*>(&job));
+  return static_cast<int>(job);
+}
+
+LUMO_API int WINAPI StartPage(HDC hdc) {
+  auto dc = FindPrinterDc(hdc);
+  if (dc == nullptr) return SP_ERROR;
+  PrinterDevice& printer = *dc->printer;
+  if (printer.state != DocState::kStarted) {
+    SetLastError(printer.state == DocState::kNone ? ERROR_SPL_NO_STARTDOC : ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  if (SendEvent(*dc, DOCUMENTEVENT_STARTPAGE) == DOCUMENTEVENT_FAILURE) {
+    SetLastError(ERROR_CANCELLED);
+    return SP_ERROR;
+  }
+  if (!StartPagePrinter(printer.printer)) return SP_ERROR;
+  auto startPage = DriverCall<PFN_DrvStartPage>(printer, INDEX_DrvStartPage);
+  if (startPage != nullptr && !startPage(printer.device->SurfaceObject())) {
+    EndPagePrinter(printer.printer);
+    if (GetLastError() == 0) SetLastError(ERROR_PRINT_CANCELLED);
+    return SP_ERROR;
+  }
+  printer.state = DocState::kPageOpen;
+  return 1;
+}
+
+LUMO_API int WINAPI EndPage(HDC hdc) {
+  auto dc = FindPrinterDc(hdc);
+  if (dc == nullptr) return SP_ERROR;
+  PrinterDevice& printer = *dc->printer;
+  if (printer.state != DocState::kPageOpen) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  // The interface library may still draw on the page (the print-time overlay).
+  SendEvent(*dc, DOCUMENTEVENT_ENDPAGE);
+  auto sendPage = DriverCall<PFN_DrvSendPage>(printer, INDEX_DrvSendPage);
+  const BOOL sent = sendPage == nullptr || sendPage(printer.device->SurfaceObject());
+  printer.state = DocState::kStarted;
+  const BOOL ended = EndPagePrinter(printer.printer);
+  return sent && ended ? 1 : SP_ERROR;
+}
+
+LUMO_API int WINAPI EndDoc(HDC hdc) {
+  auto dc = FindPrinterDc(hdc);
+  if (dc == nullptr) return SP_ERROR;
+  PrinterDevice& printer = *dc->printer;
+  if (printer.state == DocState::kNone) {
+    SetLastError(ERROR_SPL_NO_STARTDOC);
+    return SP_ERROR;
+  }
+  int result = 1;
+  if (printer.state == DocState::kPageOpen && EndPage(hdc) == SP_ERROR) result = SP_ERROR;
+  SendEvent(*dc, DOCUMENTEVENT_ENDDOC);
+  if (FinishDocument(printer, 0) == SP_ERROR) result = SP_ERROR;
+  SendEvent(*dc, DOCUMENTEVENT_ENDDOCPOST);
+  return result;
+}
+
+LUMO_API int WINAPI AbortDoc(HDC hdc) {
+  auto dc = FindPrinterDc(hdc);
+  if (dc == nullptr) return SP_ERROR;
+  if (dc->printer->state == DocState::kNone) {
+    SetLastError(ERROR_SPL_NO_STARTDOC);
+    return SP_ERROR;
+  }
+  SendEvent(*dc, DOCUMENTEVENT_ABORTDOC);
+  return FinishDocument(*dc->printer, ED_ABORTDOC);
+}
+
+LUMO_API HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm) {
+  auto dc = FindPrinterDc(hdc);
+  if (dc == nullptr) return nullptr;
+  PrinterDevice& printer = *dc->printer;
+  if (printer.state == DocState::kPageOpen || (lpdm != nullptr && lpdm->dmSize < offsetof(DEVMODEW, dmFields))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  DEVMODEW* eventDevMode = const_cast<DEVMODEW*>(lpdm);
+  if (SendEvent(*dc, DOCUMENTEVENT_RESETDCPRE, sizeof(eventDevMode), &eventDevMode) == DOCUMENTEVENT_FAILURE) {
+    SetLastError(ERROR_CANCELLED);
+    return nullptr;
+  }
+  auto fresh = std::make_unique<EngineDevice>();
+  fresh->driver = printer.device->driver;
+  if (!EnableDevice(*fresh, lpdm, printer.printerName, printer.printer)) return nullptr;
+  auto resetPdev = DriverCall<PFN_DrvResetPDEV>(printer, INDEX_DrvResetPDEV);
+  if (resetPdev != nullptr && !resetPdev(printer.device->pdev, fresh->pdev)) {
+    DisableDevice(*fresh);
+    if (GetLastError() == 0) SetLastError(ERROR_INVALID_FUNCTION);
+    return nullptr;
+  }
+  DisableDevice(*printer.device);
+  printer.device = std::move(fresh);
+  SendEvent(*dc, DOCUMENTEVENT_RESETDCPOST);
+  return hdc;
+}
+
+LUMO_API int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData) {
+  auto dc = FindPrinterDc(hdc);
+  if (dc == nullptr) return -1;
+  if (cjInput < 0 || cjOutput < 0 || (cjInput > 0 && lpInData == nullptr) ||
+      (cjOutput > 0 && lpOutData == nullptr)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  auto escape = DriverCall<PFN_DrvEscape>(*dc->printer, INDEX_DrvEscape);
+  if (escape == nullptr) return 0;
+  const ULONG result =
+      escape(dc->printer->device->SurfaceObject(), static_cast<ULONG>(iEscape), static_cast<ULONG>(cjInput),
+             const_cast<char*>(lpInData), static_cast<ULONG>(cjOutput), lpOutData);
+  return static_cast<int>(result);
 }

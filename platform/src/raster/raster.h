@@ -42,6 +42,14 @@ struct Bitmap {
   std::uint32_t redMask = 0, greenMask = 0, blueMask = 0;  // 16 and 32 bits; 0: the default
   std::vector<std::uint8_t> storage;  // the bits, when the bitmap owns them
 
+  Bitmap() = default;
+  // A copy of a bitmap that owns its bits owns a copy of them (scan0 points into the copy);
+  // a copy of a view is another view of the same bits.
+  Bitmap(const Bitmap& other);
+  Bitmap& operator=(const Bitmap& other);
+  Bitmap(Bitmap&&) noexcept = default;
+  Bitmap& operator=(Bitmap&&) noexcept = default;
+
   // A zero-filled bitmap that owns its bits, rows padded to 4 bytes; a palette of the
   // format's size (black and white for 1 bit, else all black) for indexed formats. An empty
   // bitmap (width 0) when the size is not positive or the bits would not fit in memory.
@@ -69,6 +77,8 @@ Xlate MakeXlate(const Bitmap& src, const Bitmap& dst, Rgb textColor, Rgb backCol
 
 // ---- Regions ----
 
+class RegionBuilder;
+
 // A set of pixels as disjoint rectangles (half-open: left and top inside, right and bottom
 // outside), sorted top to bottom, then left to right, in bands of equal top and bottom.
 class Region {
@@ -89,9 +99,10 @@ class Region {
   bool IsRect() const { return rects_.size() == 1; }
   bool Contains(int x, int y) const;
   void Offset(int dx, int dy);
-  bool operator==(const Region&) const = default;
+  bool operator==(const Region& other) const;
 
  private:
+  friend class RegionBuilder;
   std::vector<RECTL> rects_;
 };
 

@@ -7,6 +7,7 @@
 #include "lumo/core/devmode.h"
 #include "lumo/core/model_db.h"
 #include "lumo/core/printer_data.h"
+#include "drawing/clip_cache.h"
 #include "later_parts.h"
 #include "win32/ddi.h"
 #include "writer/xl_state_cache.h"
@@ -110,7 +111,7 @@ struct RenderPdev {
   HDEV engineDevice;
   HSURF surface;
   HPALETTE palette;
-  ClipPathCache clipCache;
+  ClipPathCache clipCache;  // directly before the writer's cache, and reset with it
   XlStateCache xlState;
   DWORD flags;  // PdevFlags
   PaperRecord documentPaper;

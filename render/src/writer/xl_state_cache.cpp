@@ -1,6 +1,7 @@
 // The graphics state the printer holds at the start of a page, as the writer's cache records it.
 #include <cstring>
 
+#include "drawing/drawing.h"
 #include "writer/xl_writer.h"
 
 namespace lumo::render {
@@ -39,7 +40,7 @@ void ResetXlTextState(RenderPdev* pdev) {
 
 void ResetXlStateCache(RenderPdev* pdev) {
   // The clip path cache of the path stage describes the same printer state and goes with it.
-  std::memset(&pdev->clipCache, 0, sizeof pdev->clipCache);
+  ResetClipCache(pdev);
   XlStateCache& cache = pdev->xlState;
   std::memset(&cache, 0, sizeof cache);
   ResetXlTextState(pdev);

@@ -9,11 +9,14 @@
 #include <string>
 #include <utility>
 
+#include "test_driver_log.h"
 #include "win32/ddi.h"
 #include "win32/kernel.h"
 #include "win32/testing.h"
 
 namespace {
+
+using testdriver::Log;
 
 constexpr DWORD kSignature = 0x54445256;  // "TDRV"
 constexpr ULONG kDpi = 300;
@@ -27,11 +30,6 @@ struct TestPdev {
   int pages = 0;
   bool landscape = false;
 };
-
-void Log(const std::string& line) {
-  std::ofstream out(std::string(LumoGetRoot()) + "/testdriver.log", std::ios::app);
-  out << line << '\n';
-}
 
 std::string Narrow(const WCHAR* text) {
   std::string result;
@@ -115,7 +113,9 @@ LUMO_API HSURF WINAPI DrvEnableSurface(DHPDEV dhpdev) {
   SIZEL size{pdev->landscape ? 3150 : 2400, pdev->landscape ? 2400 : 3150};
   pdev->surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), size, BMF_24BPP);
   if (pdev->surface == nullptr ||
-      !EngAssociateSurface(pdev->surface, pdev->hdev, HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT)) {
+      !EngAssociateSurface(pdev->surface, pdev->hdev,
+                           HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH |
+                               HOOK_STROKEANDFILLPATH | HOOK_COPYBITS)) {
     return nullptr;
   }
   Log("EnableSurface");
@@ -203,6 +203,12 @@ DRVFN g_functions[] = {
     {INDEX_DrvStartPage, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvStartPage))},
     {INDEX_DrvSendPage, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvSendPage))},
     {INDEX_DrvEscape, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvEscape))},
+    {INDEX_DrvStrokePath, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvStrokePath))},
+    {INDEX_DrvFillPath, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvFillPath))},
+    {INDEX_DrvStrokeAndFillPath, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvStrokeAndFillPath))},
+    {INDEX_DrvBitBlt, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvBitBlt))},
+    {INDEX_DrvRealizeBrush, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvRealizeBrush))},
+    {INDEX_DrvCopyBits, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvCopyBits))},
 };
 
 }  // namespace

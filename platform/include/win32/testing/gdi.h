@@ -1,0 +1,8 @@
+// Controls of the GDI stand-in for tests and hosts.
+#pragma once
+
+#include "win32/base.h"
+
+// Writes the bitmap as an 8-bit RGB PNG at a host path. FALSE with ERROR_INVALID_HANDLE for a
+// handle that names no bitmap, ERROR_WRITE_FAULT when the file cannot be written.
+LUMO_API BOOL WINAPI LumoSaveBitmapPng(HBITMAP bitmap, const char* hostPath);

@@ -1,0 +1,22 @@
+// The preview: the document drawn on a memory device context of the software raster at the
+// job's paper size, one PNG per page.
+#pragma once
+
+#include <string>
+
+#include "win32/gdi.h"
+
+namespace lumo::print {
+
+inline constexpr int kDefaultPreviewDpi = 100;
+inline constexpr int kMinPreviewDpi = 10;
+inline constexpr int kMaxPreviewDpi = 600;
+
+// The file of page `page`: "out/page.png" gives "out/page-1.png", "out/page-2.png" ...
+std::string PreviewPagePath(const std::string& path, long page);
+
+// Draws `pages` pages of the test page at `dpi` on a paper of the printer device context's
+// size and writes them; false with the reason in *error.
+bool WritePreview(HDC printerDc, long pages, const std::string& path, int dpi, std::string* error);
+
+}  // namespace lumo::print

@@ -1,0 +1,342 @@
+// The test page: lines of several widths with each cap, join and dash, Bezier curves, ellipses,
+// arcs and rounded rectangles, polygons in both fill modes, the six hatches, pattern brushes, a
+// clip that cuts shapes, the ROP2 modes over a coloured background, a grey ramp and colour
+// patches. Units are hundredths of an inch from the paper's corner, laid out inside a 7.5 x 10
+// inch area that Letter and A4 both print.
+#include "test_page.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace lumo::print {
+namespace {
+
+constexpr int kLeft = 50;  // the drawing starts half an inch from the paper's edges
+constexpr int kTop = 50;
+
+// Runs the drawing calls of one section, noting whether any failed.
+class Painter {
+ public:
+  explicit Painter(HDC dc) : dc_(dc) {}
+  bool ok() const { return ok_; }
+  void Check(BOOL result) { ok_ = ok_ && result != FALSE; }
+  HDC dc() const { return dc_; }
+
+  // Selects a pen or brush for the painter's life and deletes it afterwards.
+  void Use(HGDIOBJ object) {
+    if (object == nullptr) {
+      ok_ = false;
+      return;
+    }
+    HGDIOBJ previous = SelectObject(dc_, object);
+    if (previous == nullptr) {
+      ok_ = false;
+      DeleteObject(object);
+      return;
+    }
+    owned_.push_back({object, previous});
+  }
+  // Puts back what Use replaced, newest first, and deletes the painter's objects.
+  void Release() {
+    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) {
+      SelectObject(dc_, it->previous);
+      DeleteObject(it->object);
+    }
+    owned_.clear();
+  }
+  ~Painter() { Release(); }
+
+ private:
+  struct Owned {
+    HGDIOBJ object, previous;
+  };
+  HDC dc_;
+  bool ok_ = true;
+  std::vector<Owned> owned_;
+};
+
+HPEN GeometricPen(DWORD style, int width, COLORREF color, DWORD count = 0, const DWORD* lengths = nullptr) {
+  LOGBRUSH brush{BS_SOLID, color, 0};
+  return ExtCreatePen(PS_GEOMETRIC | style, static_cast<DWORD>(width), &brush, count, lengths);
+}
+
+// Row 1: widths, caps, joins and dashes.
+void DrawLines(Painter& p, int top) {
+  const int widths[] = {0, 2, 5, 10};
+  for (int i = 0; i < 4; ++i) {
+    p.Use(CreatePen(PS_SOLID, widths[i], RGB(0, 0, 0)));
+    p.Check(MoveToEx(p.dc(), kLeft, top + 10 + i * 12, nullptr));
+    p.Check(LineTo(p.dc(), kLeft + 200, top + 10 + i * 12));
+    p.Release();
+  }
+  // Each cap on a thick line, with a hairline along its geometric length.
+  const DWORD caps[] = {PS_ENDCAP_ROUND, PS_ENDCAP_SQUARE, PS_ENDCAP_FLAT};
+  for (int i = 0; i < 3; ++i) {
+    const int y = top + 70 + i * 20;
+    p.Use(GeometricPen(caps[i], 12, RGB(0, 70, 160)));
+    p.Check(MoveToEx(p.dc(), kLeft + 20, y, nullptr));
+    p.Check(LineTo(p.dc(), kLeft + 180, y));
+    p.Release();
+    p.Use(CreatePen(PS_SOLID, 0, RGB(255, 255, 255)));
+    p.Check(MoveToEx(p.dc(), kLeft + 20, y, nullptr));
+    p.Check(LineTo(p.dc(), kLeft + 180, y));
+    p.Release();
+  }
+  // Each join on a zig-zag.
+  const DWORD joins[] = {PS_JOIN_ROUND, PS_JOIN_BEVEL, PS_JOIN_MITER};
+  for (int i = 0; i < 3; ++i) {
+    const int x = kLeft + 240 + i * 85;
+    const POINT zigzag[] = {{x, top + 130}, {x + 20, top + 20}, {x + 40, top + 130}, {x + 60, top + 20}};
+    p.Use(GeometricPen(joins[i] | PS_ENDCAP_FLAT, 10, RGB(160, 40, 0)));
+    p.Check(Polyline(p.dc(), zigzag, 4));
+    p.Release();
+  }
+  // Dash styles: the cosmetic ones, the alternate pen, and a geometric user style.
+  const int styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT};
+  for (int i = 0; i < 5; ++i) {
+    p.Use(CreatePen(styles[i], 0, RGB(0, 0, 0)));
+    p.Check(MoveToEx(p.dc(), kLeft + 520, top + 10 + i * 12, nullptr));
+    p.Check(LineTo(p.dc(), kLeft + 740, top + 10 + i * 12));
+    p.Release();
+  }
+  LOGBRUSH black{BS_SOLID, RGB(0, 0, 0), 0};
+  p.Use(ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &black, 0, nullptr));
+  p.Check(MoveToEx(p.dc(), kLeft + 520, top + 70, nullptr));
+  p.Check(LineTo(p.dc(), kLeft + 740, top + 70));
+  p.Release();
+  const DWORD dashes[] = {12, 4, 2, 4};
+  p.Use(GeometricPen(PS_USERSTYLE | PS_ENDCAP_FLAT, 4, RGB(0, 120, 0), 4, dashes));
+  p.Check(MoveToEx(p.dc(), kLeft + 520, top + 90, nullptr));
+  p.Check(LineTo(p.dc(), kLeft + 740, top + 90));
+  p.Release();
+  p.Use(CreatePen(PS_DASH, 0, RGB(200, 0, 0)));
+  SetBkMode(p.dc(), TRANSPARENT);
+  p.Check(MoveToEx(p.dc(), kLeft + 520, top + 110, nullptr));
+  p.Check(LineTo(p.dc(), kLeft + 740, top + 130));
+  SetBkMode(p.dc(), OPAQUE);
+  p.Release();
+}
+
+// Row 2: curves, ellipses, rounded rectangles and arcs.
+void DrawCurves(Painter& p, int top) {
+  p.Use(GeometricPen(PS_ENDCAP_ROUND, 3, RGB(0, 0, 140)));
+  const POINT wave[] = {{kLeft, top + 60},       {kLeft + 40, top - 10},  {kLeft + 80, top + 130},
+                        {kLeft + 120, top + 60}, {kLeft + 160, top - 10}, {kLeft + 200, top + 130},
+                        {kLeft + 220, top + 60}};
+  p.Check(PolyBezier(p.dc(), wave, 7));
+  p.Release();
+  p.Use(CreatePen(PS_SOLID, 2, RGB(0, 0, 0)));
+  p.Use(CreateSolidBrush(RGB(255, 220, 120)));
+  p.Check(Ellipse(p.dc(), kLeft + 240, top, kLeft + 380, top + 120));
+  p.Check(Ellipse(p.dc(), kLeft + 390, top + 30, kLeft + 450, top + 90));
+  p.Check(RoundRect(p.dc(), kLeft + 460, top, kLeft + 600, top + 120, 40, 40));
+  p.Check(Pie(p.dc(), kLeft + 610, top, kLeft + 750, top + 120, kLeft + 680, top, kLeft + 750, top + 60));
+  p.Release();
+  // The arc and chord of the same ellipse, beside the pie.
+  p.Use(CreatePen(PS_SOLID, 0, RGB(200, 0, 0)));
+  p.Use(CreateSolidBrush(RGB(200, 230, 255)));
+  p.Check(Chord(p.dc(), kLeft + 240, top + 130, kLeft + 380, top + 170, kLeft + 240, top + 150, kLeft + 380,
+                top + 150));
+  p.Check(Arc(p.dc(), kLeft + 390, top + 130, kLeft + 600, top + 170, kLeft + 600, top + 150, kLeft + 390,
+              top + 150));
+  p.Release();
+}
+
+// Row 3: a five-point star in both fill modes, and a polygon with a hole.
+void DrawPolygons(Painter& p, int top) {
+  const auto star = [top](int left) {
+    return std::array<POINT, 5>{POINT{left + 70, top},       POINT{left + 111, top + 126}, POINT{left + 4, top + 48},
+                                POINT{left + 136, top + 48}, POINT{left + 29, top + 126}};
+  };
+  p.Use(CreatePen(PS_SOLID, 0, RGB(0, 0, 0)));
+  p.Use(CreateSolidBrush(RGB(80, 160, 80)));
+  const auto alternate = star(kLeft);
+  SetPolyFillMode(p.dc(), ALTERNATE);
+  p.Check(Polygon(p.dc(), alternate.data(), 5));
+  const auto winding = star(kLeft + 160);
+  SetPolyFillMode(p.dc(), WINDING);
+  p.Check(Polygon(p.dc(), winding.data(), 5));
+  // Two squares, the inner one a hole in alternate mode.
+  SetPolyFillMode(p.dc(), ALTERNATE);
+  const POINT squares[] = {{kLeft + 330, top},      {kLeft + 460, top},      {kLeft + 460, top + 130},
+                           {kLeft + 330, top + 130}, {kLeft + 365, top + 35}, {kLeft + 425, top + 35},
+                           {kLeft + 425, top + 95},  {kLeft + 365, top + 95}};
+  const INT counts[] = {4, 4};
+  p.Check(PolyPolygon(p.dc(), squares, counts, 2));
+  p.Release();
+  // A path of lines and a curve, stroked and filled in one call.
+  p.Use(GeometricPen(PS_JOIN_MITER, 4, RGB(90, 0, 90)));
+  p.Use(CreateSolidBrush(RGB(230, 200, 240)));
+  p.Check(BeginPath(p.dc()));
+  p.Check(MoveToEx(p.dc(), kLeft + 490, top + 130, nullptr));
+  p.Check(LineTo(p.dc(), kLeft + 520, top));
+  const POINT curve[] = {{kLeft + 600, top - 20}, {kLeft + 720, top + 40}, {kLeft + 740, top + 130}};
+  p.Check(PolyBezierTo(p.dc(), curve, 3));
+  p.Check(CloseFigure(p.dc()));
+  p.Check(EndPath(p.dc()));
+  p.Check(StrokeAndFillPath(p.dc()));
+  p.Release();
+}
+
+// Row 4: the six hatches, a monochrome pattern brush and a colour DIB pattern.
+void DrawBrushes(Painter& p, int top) {
+  p.Use(CreatePen(PS_SOLID, 0, RGB(0, 0, 0)));
+  for (int hatch = HS_HORIZONTAL; hatch <= HS_DIAGCROSS; ++hatch) {
+    const int left = kLeft + hatch * 85;
+    HBRUSH brush = CreateHatchBrush(hatch, RGB(0, 0, 160));
+    HGDIOBJ previous = SelectObject(p.dc(), brush);
+    p.Check(Rectangle(p.dc(), left, top, left + 75, top + 75));
+    SelectObject(p.dc(), previous);
+    DeleteObject(brush);
+  }
+  // A brick pattern from a monochrome bitmap: 0 bits take the text colour.
+  // One byte of pixels and one of padding per row.
+  const std::uint8_t bricks[16] = {0x00, 0, 0x7F, 0, 0x7F, 0, 0x7F, 0, 0x00, 0, 0xF7, 0, 0xF7, 0, 0xF7, 0};
+  HBITMAP mono = CreateBitmap(8, 8, 1, 1, bricks);
+  SetTextColor(p.dc(), RGB(150, 30, 0));
+  SetBkColor(p.dc(), RGB(255, 240, 220));
+  HBRUSH pattern = mono != nullptr ? CreatePatternBrush(mono) : nullptr;
+  DeleteObject(mono);
+  p.Use(pattern);
+  p.Check(Rectangle(p.dc(), kLeft + 510, top, kLeft + 620, top + 75));
+  p.Release();
+  SetTextColor(p.dc(), RGB(0, 0, 0));
+  SetBkColor(p.dc(), RGB(255, 255, 255));
+  // A 4 x 4 colour checker as a packed DIB, 24 bits, bottom-up.
+  struct PackedDib {
+    BITMAPINFOHEADER header;
+    std::uint8_t bits[4][12];
+  } dib{};
+  dib.header = {sizeof(BITMAPINFOHEADER), 4, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      const bool dark = ((x / 2) + (y / 2)) % 2 == 0;
+      std::uint8_t* pixel = dib.bits[y] + x * 3;
+      pixel[0] = dark ? 200 : 255;  // blue
+      pixel[1] = dark ? 120 : 255;
+      pixel[2] = dark ? 0 : 200;
+    }
+  }
+  p.Use(CreateDIBPatternBrushPt(&dib, DIB_RGB_COLORS));
+  p.Check(Rectangle(p.dc(), kLeft + 630, top, kLeft + 750, top + 75));
+  p.Release();
+}
+
+// Row 5: stripes cut by an elliptic clip path with a rectangle excluded, and the same shapes
+// outside it.
+void DrawClip(Painter& p, int top) {
+  const int saved = SaveDC(p.dc());
+  p.Check(saved != 0);
+  p.Check(BeginPath(p.dc()));
+  p.Check(Ellipse(p.dc(), kLeft, top, kLeft + 300, top + 150));
+  p.Check(EndPath(p.dc()));
+  p.Check(SelectClipPath(p.dc(), RGN_COPY));
+  p.Check(ExcludeClipRect(p.dc(), kLeft + 120, top + 50, kLeft + 180, top + 100) != ERROR);
+  p.Use(CreatePen(PS_NULL, 0, 0));
+  const COLORREF colors[] = {RGB(230, 50, 50), RGB(50, 150, 230)};
+  for (int i = 0; i < 10; ++i) {
+    HBRUSH stripe = CreateSolidBrush(colors[i % 2]);
+    HGDIOBJ previous = SelectObject(p.dc(), stripe);
+    const int x = kLeft - 20 + i * 35;
+    const POINT band[] = {{x, top - 10}, {x + 30, top - 10}, {x + 80, top + 160}, {x + 50, top + 160}};
+    p.Check(Polygon(p.dc(), band, 4));
+    SelectObject(p.dc(), previous);
+    DeleteObject(stripe);
+  }
+  p.Release();
+  p.Check(RestoreDC(p.dc(), saved));
+  // A rectangle clip in device space from a region, cutting a star.
+  POINT corners[] = {{kLeft + 400, top + 20}, {kLeft + 640, top + 130}};
+  p.Check(LPtoDP(p.dc(), corners, 2));
+  HRGN region = CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+  const int again = SaveDC(p.dc());
+  p.Check(SelectClipRgn(p.dc(), region) != ERROR);
+  DeleteObject(region);
+  p.Use(CreatePen(PS_SOLID, 0, RGB(0, 0, 0)));
+  p.Use(CreateSolidBrush(RGB(250, 200, 0)));
+  p.Check(Ellipse(p.dc(), kLeft + 320, top, kLeft + 560, top + 150));
+  p.Release();
+  p.Check(RestoreDC(p.dc(), again));
+}
+
+// Row 6: each ROP2 over a background of two colours.
+void DrawRop2(Painter& p, int top) {
+  p.Use(CreatePen(PS_NULL, 0, 0));
+  p.Use(CreateSolidBrush(RGB(255, 200, 0)));
+  p.Check(Rectangle(p.dc(), kLeft, top, kLeft + 750, top + 40));
+  p.Release();
+  p.Use(CreatePen(PS_NULL, 0, 0));
+  p.Use(CreateSolidBrush(RGB(0, 90, 200)));
+  p.Check(Rectangle(p.dc(), kLeft, top + 40, kLeft + 750, top + 80));
+  p.Release();
+  p.Use(CreatePen(PS_NULL, 0, 0));
+  p.Use(CreateSolidBrush(RGB(200, 0, 120)));
+  for (int rop = R2_BLACK; rop <= R2_WHITE; ++rop) {
+    const int left = kLeft + 10 + (rop - 1) * 46;
+    SetROP2(p.dc(), rop);
+    p.Check(Rectangle(p.dc(), left, top + 15, left + 36, top + 65));
+  }
+  SetROP2(p.dc(), R2_COPYPEN);
+  p.Release();
+}
+
+// Row 7: a grey ramp of 17 steps and colour patches, painted with PatBlt.
+void DrawRamps(Painter& p, int top) {
+  for (int step = 0; step <= 16; ++step) {
+    const int level = step * 255 / 16;
+    HBRUSH grey = CreateSolidBrush(RGB(level, level, level));
+    HGDIOBJ previous = SelectObject(p.dc(), grey);
+    p.Check(PatBlt(p.dc(), kLeft + step * 44, top, 44, 40, PATCOPY));
+    SelectObject(p.dc(), previous);
+    DeleteObject(grey);
+  }
+  const COLORREF patches[] = {RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255),   RGB(0, 255, 255),
+                              RGB(255, 0, 255), RGB(255, 255, 0), RGB(0, 0, 0),     RGB(255, 128, 0),
+                              RGB(128, 0, 255), RGB(0, 128, 64),  RGB(128, 64, 32), RGB(255, 192, 203)};
+  for (int i = 0; i < 12; ++i) {
+    HBRUSH patch = CreateSolidBrush(patches[i]);
+    HGDIOBJ previous = SelectObject(p.dc(), patch);
+    p.Check(PatBlt(p.dc(), kLeft + i * 62, top + 50, 56, 56, PATCOPY));
+    SelectObject(p.dc(), previous);
+    DeleteObject(patch);
+  }
+  // An inverted band across the patches.
+  p.Check(PatBlt(p.dc(), kLeft, top + 70, 744, 16, DSTINVERT));
+}
+
+}  // namespace
+
+PageFrame PrinterPageFrame(HDC dc) {
+  PageFrame frame;
+  frame.dpiX = GetDeviceCaps(dc, LOGPIXELSX);
+  frame.dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+  frame.paperOrigin = {-GetDeviceCaps(dc, PHYSICALOFFSETX), -GetDeviceCaps(dc, PHYSICALOFFSETY)};
+  return frame;
+}
+
+bool DrawTestPage(HDC dc, const PageFrame& frame, long page) {
+  (void)page;  // every page shows the same drawing
+  const int saved = SaveDC(dc);
+  if (saved == 0 || frame.dpiX <= 0 || frame.dpiY <= 0) return false;
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 100, 100, nullptr);
+  SetViewportExtEx(dc, frame.dpiX, frame.dpiY, nullptr);
+  SetViewportOrgEx(dc, frame.paperOrigin.x, frame.paperOrigin.y, nullptr);
+  bool ok = true;
+  {
+    Painter p(dc);
+    DrawLines(p, kTop);
+    DrawCurves(p, kTop + 160);
+    DrawPolygons(p, kTop + 350);
+    DrawBrushes(p, kTop + 510);
+    DrawClip(p, kTop + 610);
+    DrawRop2(p, kTop + 780);
+    DrawRamps(p, kTop + 880);
+    ok = p.ok();
+  }
+  return RestoreDC(dc, saved) && ok;
+}
+
+}  // namespace lumo::print
