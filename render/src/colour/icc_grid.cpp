@@ -8,7 +8,7 @@
 #include <new>
 
 #include "colour/tetrahedral.h"
-#include "win32/kernel.h"
+#include "colour/locked_block.h"
 
 namespace lumo::render::colour {
 namespace {
@@ -64,14 +64,10 @@ WORD NodeValue(double v) {
   return static_cast<WORD>(scaled);
 }
 
+// The grid until it is handed to the transform.
 struct GridBlock {
-  HGLOBAL block = nullptr;
-  WORD* nodes = nullptr;
-  ~GridBlock() {
-    if (block == nullptr) return;
-    if (nodes != nullptr) GlobalUnlock(block);
-    GlobalFree(block);
-  }
+  WORD* nodes = static_cast<WORD*>(AllocLockedBlock(kGridBytes));
+  ~GridBlock() { FreeLockedBlock(nodes); }
 };
 
 }  // namespace
@@ -94,9 +90,6 @@ bool BuildGridFromLut(const IccLut& lut, bool labConnection, const Vec3& white, 
     return false;
   }
   GridBlock grid;
-  grid.block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kGridBytes);
-  if (grid.block == nullptr) return false;
-  grid.nodes = static_cast<WORD*>(GlobalLock(grid.block));
   if (grid.nodes == nullptr) return false;
 
   for (int c = 0; c < 3; ++c) {
@@ -121,7 +114,7 @@ bool BuildGridFromLut(const IccLut& lut, bool labConnection, const Vec3& white, 
     }
   }
   transform->grid = grid.nodes;
-  grid.block = nullptr;  // the transform owns it now, locked
+  grid.nodes = nullptr;  // the transform owns it now, locked
   return true;
 }
 

@@ -49,6 +49,18 @@ struct ProfileTags {
   std::optional<Vec3> white;
 };
 
+// Reads until `length` bytes are in or the file ends; false unless all of them came.
+bool ReadFully(HANDLE file, std::uint8_t* out, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(length - done, 1u << 30));
+    if (!ReadFile(file, out + done, want, &got, nullptr) || got == 0) return false;
+    done += got;
+  }
+  return true;
+}
+
 class ProfileFile {
  public:
   // SetFilePointer is given a signed 32-bit distance.
@@ -71,14 +83,7 @@ class ProfileFile {
   bool Read(std::uint64_t offset, std::size_t length, std::uint8_t* out) {
     if (!Contains(offset, length)) return false;
     if (SetFilePointer(file_, static_cast<LONG>(offset), nullptr, FILE_BEGIN) != offset) return false;
-    std::size_t done = 0;
-    while (done < length) {
-      DWORD got = 0;
-      const DWORD want = static_cast<DWORD>(std::min<std::size_t>(length - done, 1u << 30));
-      if (!ReadFile(file_, out + done, want, &got, nullptr) || got == 0) return false;
-      done += got;
-    }
-    return true;
+    return ReadFully(file_, out, length);
   }
 
  private:
@@ -144,7 +149,7 @@ bool IsUsedTag(std::uint32_t signature) {
 }
 
 // Colorants scaled so that each row sums to the white, then adapted from the white to sRGB.
-int BuildMatrix(const ProfileTags& tags, ColorLutTransform* transform) {
+int BuildMatrixFromColorants(const ProfileTags& tags, ColorLutTransform* transform) {
   colour::Mat3 colorants{};
   for (int column = 0; column < 3; ++column) {
     for (int row = 0; row < 3; ++row) colorants[row][column] = (*tags.colorant[column])[row];
@@ -213,7 +218,7 @@ int ReadProfile(ProfileFile& file, ColorLutTransform* transform) {
   const bool matrixTags = tags.curve[0] && tags.curve[1] && tags.curve[2] && tags.colorant[0] && tags.colorant[1] &&
                           tags.colorant[2] && tags.white;
   if (!matrixTags) return kIccUnusable;
-  return BuildMatrix(tags, transform);
+  return BuildMatrixFromColorants(tags, transform);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // Colour matching from a colour-temperature and gamma preset: the gamma curve in the index tables
 // and the temperature's primaries taken to sRGB in the matrix.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
-#include "colour/color_kernels.h"
 #include "colour/color_lut.h"
 #include "colour/color_math.h"
-#include "win32/kernel.h"
+#include "colour/locked_block.h"
 
 namespace lumo::render {
 namespace {
@@ -35,6 +36,14 @@ void FillGammaTable(WORD (&table)[256], double gamma) {
   for (int i = 0; i < 256; ++i) table[i] = static_cast<WORD>(std::lround(65535.0 * std::pow(i / 255.0, gamma)));
 }
 
+// The preset's primaries taken to linear sRGB, in 16.16.
+void BuildPresetMatrix(const Mat3& rgbToXyz, LONG (&matrix)[9]) {
+  const Mat3 m = colour::MatMul3x3(colour::kXyzToSrgb, rgbToXyz);
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) colour::ToFixed1616(m[i][j], &matrix[i * 3 + j]);
+  }
+}
+
 void Disable(ColorLutTransform* transform) {
   transform->mode = kLutNone;
   transform->topCellFlag = 0;
@@ -55,10 +64,7 @@ int BuildColorTransform(ColorLutTransform* transform, LONG temperature, LONG gam
 
   FillGammaTable(transform->index[0], gammaTimes10 / 10.0);
   for (int c = 1; c < 3; ++c) std::copy(std::begin(transform->index[0]), std::end(transform->index[0]), transform->index[c]);
-  const Mat3 matrix = colour::MatMul3x3(colour::kXyzToSrgb, preset->rgbToXyz);
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) colour::ToFixed1616(matrix[i][j], &transform->matrix[i * 3 + j]);
-  }
+  BuildPresetMatrix(preset->rgbToXyz, transform->matrix);
   if (preset->topCell) {
     for (int k = 0; k < 8; ++k) {
       const LONG linear[3] = {(k & 1) ? kCornerHigh : kCornerLow, (k & 2) ? kCornerHigh : kCornerLow,
@@ -78,12 +84,8 @@ int BuildColorTransform(ColorLutTransform* transform, LONG temperature, LONG gam
 
 int FreeColorTransformLut(ColorLutTransform* transform) {
   if (transform == nullptr) return -1;
-  if (transform->grid != nullptr) {
-    HGLOBAL block = GlobalHandle(transform->grid);
-    GlobalUnlock(block);
-    FreeGlobalBlock(block);
-    transform->grid = nullptr;
-  }
+  FreeLockedBlock(transform->grid);
+  transform->grid = nullptr;
   Disable(transform);
   return 0;
 }
