@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "colour/color_kernels.h"
 #include "device/pdev_access.h"
 #include "drawing/drawing.h"
 #include "page/page_control.h"
@@ -31,7 +32,6 @@ constexpr WORD kSettingSeeThroughStamp = 367;
 constexpr WORD kSettingLargePattern = 455;
 constexpr WORD kSettingSmallPattern = 456;
 constexpr WORD kSettingStampSolid = 479;
-constexpr WORD kSettingNeutralTolerance = 516;
 
 constexpr DWORD kWhite = 0x00FFFFFF;
 constexpr BYTE kAlmostWhite = 254;  // a foreground of white would read as the transparent white
@@ -78,13 +78,9 @@ BYTE Blue(DWORD c) { return static_cast<BYTE>(c); }
 BYTE Green(DWORD c) { return static_cast<BYTE>(c >> 8); }
 BYTE Red(DWORD c) { return static_cast<BYTE>(c >> 16); }
 
-bool Neutral(RenderPdev* pdev, BYTE r, BYTE g, BYTE b) {
-  if (GetPdevSetting(pdev, kSettingNeutralTolerance) == 0) return r == g && g == b;
-  const int s = r + g + b;
-  const int tolerance = s < 576 ? 15 : 6;
-  const int lo = std::min({r, g, b}), hi = std::max({r, g, b});
-  return 3 * lo >= s - tolerance && s + tolerance >= 3 * hi;
-}
+// The colour stage's neutral test; a colour it cannot judge counts as colour, as any result
+// other than neutral does.
+bool Neutral(RenderPdev* pdev, BYTE r, BYTE g, BYTE b) { return IsNeutralRgb(pdev->Devmode(), r, g, b) == 3; }
 
 bool DetectingColor(RenderPdev* pdev) { return pdev->pageColorState == kPageColorDetect && pdev->pageColorMet == 0; }
 
