@@ -1,4 +1,4 @@
-// Wide lines: every segment a rectangle, every vertex a join, every open end a cap, each piece
+// Wide lines: every segment a rectangle, every vertex a join, every open end a cap, each shape
 // one polygon turned the same way round, so that their winding fill is their union.
 #include "raster/wide_line.h"
 
@@ -29,7 +29,7 @@ Vec Normal(Vec unit) { return {-unit.y, unit.x}; }
 
 // Lengths in 28.4 units.
 constexpr double kFix = 16.0;
-// A round piece's polygon stays within a quarter pixel of its circle.
+// A round cap or join, as a polygon, stays within a quarter pixel of its circle.
 constexpr double kTolerance = 4.0;
 
 class Outline {
