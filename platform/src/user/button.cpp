@@ -26,6 +26,13 @@ void SetCheck(HWND hwnd, WPARAM check) {
   // Only 3-state boxes have an indeterminate state; others take it as checked.
   if (check == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE) check = BST_CHECKED;
   SetState(hwnd, (StateOf(hwnd) & ~kCheckMask) | static_cast<LONG_PTR>(check & kCheckMask));
+  // The checked radio button of a group is its tab stop, so Tab enters the group there and
+  // Shift+Tab leaves it.
+  if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+    const DWORD wanted = check != BST_UNCHECKED ? style | WS_TABSTOP : style & ~static_cast<DWORD>(WS_TABSTOP);
+    if (wanted != style) SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(wanted));
+  }
 }
 
 // An auto radio button unchecks the other auto radio buttons of its group.

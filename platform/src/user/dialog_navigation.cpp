@@ -7,8 +7,10 @@
 namespace lumo::platform::detail {
 namespace {
 
-bool Reachable(HWND hwnd) { return IsWindowVisible(hwnd) && IsWindowEnabled(hwnd); }
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
+// A control's own state counts, not its dialog's: the focus is placed while the dialog is
+// still hidden.
+bool Reachable(HWND hwnd) { return (StyleOf(hwnd) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE; }
 
 std::vector<HWND> Controls(HWND dialog) {
   auto window = PeekWindow(dialog);
