@@ -414,6 +414,19 @@ using LPMSG = MSG*;
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
+// WM_HELP's record.
+struct HELPINFO {
+  UINT cbSize;
+  int iContextType;
+  int iCtrlId;
+  HANDLE hItemHandle;
+  DWORD_PTR dwContextId;
+  POINT MousePos;
+};
+using LPHELPINFO = HELPINFO*;
+#define HELPINFO_WINDOW 0x0001
+#define HELPINFO_MENUITEM 0x0002
+
 // WM_SYSCOMMAND commands.
 #define SC_CLOSE 0xF060
 
@@ -614,9 +627,12 @@ LUMO_API BOOL WINAPI CheckRadioButton(HWND hDlg, int nIDFirstButton, int nIDLast
 // ==== End of the button section ====
 
 // ==== Message boxes (message box section) ====
-// A message box is modal: its answer comes from the operator (win32/testing/user.h); with no
-// operator answer the box's default button answers. Returns the button's id, or 0 with
-// ERROR_INVALID_PARAMETER for an unknown button set.
+// A message box is a modal window of the window system: a "#32770" dialog with its text (a
+// static control) and its buttons. A scripted answer (win32/testing/user.h) answers it at
+// once; otherwise the operator acts on it, and without one its default button answers, as
+// Enter would. MB_HELP adds a Help button that sends WM_HELP to the owner. Returns the
+// button's id, 0 with ERROR_INVALID_PARAMETER for an unknown button set or with
+// ERROR_INVALID_WINDOW_HANDLE for a stale owner.
 
 #define MB_OK 0x00000000L
 #define MB_OKCANCEL 0x00000001L

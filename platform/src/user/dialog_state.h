@@ -18,4 +18,12 @@ struct DialogInfo {
 // The dialog manager's record of a dialog; null for any other window.
 DialogInfo* FindDialog(HWND hwnd);
 
+// Makes a window of the dialog class, built by the system itself (a message box), a dialog
+// with that procedure.
+void AdoptDialog(HWND hwnd, DLGPROC proc, bool modal);
+
+// Runs a modal dialog until EndDialog, with its owner disabled meanwhile, then destroys it
+// and answers what EndDialog was given; `cancel` ends it when the operator does not.
+INT_PTR RunModalDialog(HWND dialog, HWND owner, bool messageBox, INT_PTR cancelAnswer);
+
 }  // namespace lumo::platform::detail

@@ -139,24 +139,6 @@ std::span<const BYTE> TemplateOfResource(HINSTANCE instance, LPCWSTR name) {
   return {data, SizeofResource(instance, found)};
 }
 
-INT_PTR RunDialog(HWND dialog, HWND owner) {
-  // The owner takes no input while its modal dialog runs.
-  const bool ownerWasEnabled = owner != nullptr && EnableWindow(owner, FALSE) == FALSE;
-  if (IsWindow(dialog) && !FindDialog(dialog)->ended) ShowWindow(dialog, SW_SHOWNORMAL);
-  RunModalLoop(
-      dialog, ModalKind::kDialog,
-      [dialog] {
-        const DialogInfo* info = FindDialog(dialog);
-        return info == nullptr || info->ended;
-      },
-      [dialog] { EndDialog(dialog, IDCANCEL); });
-  const DialogInfo* info = FindDialog(dialog);
-  const INT_PTR result = info != nullptr ? info->result : IDCANCEL;
-  if (ownerWasEnabled) EnableWindow(owner, TRUE);
-  DestroyWindow(dialog);
-  return result;
-}
-
 // Focus to a control of the dialog, selecting an edit's whole text as a dialog does.
 void FocusControl(HWND dialog, HWND control) {
   if (control == nullptr) return;
@@ -212,6 +194,37 @@ bool AnswersDirectly(UINT message) {
 
 }  // namespace
 
+void AdoptDialog(HWND hwnd, DLGPROC proc, bool modal) {
+  {
+    Dialogs& state = AllDialogs();
+    std::lock_guard lock(state.mutex);
+    DialogInfo& info = state.dialogs[hwnd];
+    info = DialogInfo{};
+    info.modal = modal;
+    info.baseX = kFontBaseX;
+    info.baseY = kFontBaseY;
+  }
+  SetWindowLongPtrW(hwnd, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
+}
+
+INT_PTR RunModalDialog(HWND dialog, HWND owner, bool messageBox, INT_PTR cancelAnswer) {
+  // The owner takes no input while its modal dialog runs.
+  const bool ownerWasEnabled = owner != nullptr && EnableWindow(owner, FALSE) == FALSE;
+  if (const DialogInfo* info = FindDialog(dialog); info != nullptr && !info->ended) ShowWindow(dialog, SW_SHOWNORMAL);
+  RunModalLoop(
+      dialog, messageBox ? ModalKind::kMessageBox : ModalKind::kDialog,
+      [dialog] {
+        const DialogInfo* info = FindDialog(dialog);
+        return info == nullptr || info->ended;
+      },
+      [dialog, cancelAnswer] { EndDialog(dialog, cancelAnswer); });
+  const DialogInfo* info = FindDialog(dialog);
+  const INT_PTR result = info != nullptr ? info->result : cancelAnswer;
+  if (ownerWasEnabled) EnableWindow(owner, TRUE);
+  DestroyWindow(dialog);
+  return result;
+}
+
 DialogInfo* FindDialog(HWND hwnd) {
   Dialogs& state = AllDialogs();
   std::lock_guard lock(state.mutex);
@@ -260,7 +273,7 @@ LUMO_API INT_PTR WINAPI DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateN
   const HWND owner = hWndParent != nullptr ? GetAncestor(hWndParent, GA_ROOT) : nullptr;
   const HWND dialog = Build(hInstance, bytes, owner, lpDialogFunc, dwInitParam, true);
   if (dialog == nullptr) return -1;
-  return RunDialog(dialog, owner);
+  return RunModalDialog(dialog, owner, false, IDCANCEL);
 }
 
 LUMO_API INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE hInstance, const DLGTEMPLATE* hDialogTemplate,
@@ -273,7 +286,7 @@ LUMO_API INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE hInstance, const DLGTE
   const HWND dialog = Build(hInstance, {reinterpret_cast<const BYTE*>(hDialogTemplate), kIndirectTemplateBound},
                             owner, lpDialogFunc, dwInitParam, true);
   if (dialog == nullptr) return -1;
-  return RunDialog(dialog, owner);
+  return RunModalDialog(dialog, owner, false, IDCANCEL);
 }
 
 LUMO_API BOOL WINAPI EndDialog(HWND hDlg, INT_PTR nResult) {

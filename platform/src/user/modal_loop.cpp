@@ -61,12 +61,15 @@ std::string Title(HWND window) {
 
 void Abandon(HWND window, ModalKind kind, const char* why, const std::function<bool()>& done,
              const std::function<void()>& cancel) {
-  std::fprintf(stderr, "lumo: %s for the modal %s \"%s\": it ends as Escape would\n", why,
-               kind == ModalKind::kDialog ? "dialog" : "message box", Title(window).c_str());
+  // A message box keeps the answer it always gave unattended: its default button.
+  const bool box = kind == ModalKind::kMessageBox;
+  std::fprintf(stderr, "lumo: %s for the modal %s \"%s\": it ends as %s would\n", why, box ? "message box" : "dialog",
+               Title(window).c_str(), box ? "Enter" : "Escape");
   const HWND focus = GetFocus();
   const HWND target = focus != nullptr && (focus == window || IsChild(window, focus)) ? focus : window;
-  PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, 1);
-  PostMessageW(target, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0000001u));
+  const WPARAM key = box ? VK_RETURN : VK_ESCAPE;
+  PostMessageW(target, WM_KEYDOWN, key, 1);
+  PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
   Pump(window, done);
   if (!done() && IsWindow(window)) cancel();
 }
