@@ -34,6 +34,7 @@ INT_PTR CALLBACK TestDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       return TRUE;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
+      if (id == IDC_NAME) return TRUE;  // the edit's own notifications are the controls' tests' concern
       seen->commands.emplace_back(id, HIWORD(wParam));
       seen->checkAtCommand.push_back(
           static_cast<UINT>(SendMessageW(reinterpret_cast<HWND>(lParam), BM_GETCHECK, 0, 0)));

@@ -143,7 +143,7 @@ std::span<const BYTE> TemplateOfResource(HINSTANCE instance, LPCWSTR name) {
 void FocusControl(HWND dialog, HWND control) {
   if (control == nullptr) return;
   SetFocus(control);
-  if (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(control, 0x00B1 /* EM_SETSEL */, 0, -1);
+  if (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(control, EM_SETSEL, 0, -1);
   if (DialogInfo* info = FindDialog(dialog)) info->savedFocus = control;
 }
 

@@ -21,9 +21,9 @@ struct SystemClass {
 };
 constexpr SystemClass kSystemClasses[] = {
     {u"Button", 0x0080, CS_DBLCLKS | CS_PARENTDC, sizeof(LONG_PTR), ButtonProc},
-    {u"Edit", 0x0081, CS_DBLCLKS | CS_PARENTDC, 0, DefWindowProcW},
-    {u"Static", 0x0082, CS_DBLCLKS | CS_PARENTDC, 0, DefWindowProcW},
-    {u"ListBox", 0x0083, CS_DBLCLKS | CS_PARENTDC, 0, DefWindowProcW},
+    {u"Edit", 0x0081, CS_DBLCLKS | CS_PARENTDC, 0, EditProc},
+    {u"Static", 0x0082, CS_DBLCLKS | CS_PARENTDC, sizeof(LONG_PTR), StaticProc},
+    {u"ListBox", 0x0083, CS_DBLCLKS | CS_PARENTDC, 0, ListBoxProc},
     {u"ScrollBar", 0x0084, CS_DBLCLKS | CS_PARENTDC, 0, DefWindowProcW},
     {u"ComboBox", 0x0085, CS_DBLCLKS | CS_PARENTDC, 0, DefWindowProcW},
     {u"#32770", 0x8002, CS_SAVEBITS | CS_DBLCLKS, DLGWINDOWEXTRA, DefDlgProcW},

@@ -59,3 +59,6 @@ LUMO_API BOOL LumoPressKey(UINT virtualKey);
 LUMO_API BOOL LumoTypeText(const WCHAR* text);
 // The close box of a top-level window.
 LUMO_API BOOL LumoCloseWindow(HWND window);
+
+// How many times MessageBeep sounded since the last reset (a control refusing a key beeps).
+LUMO_API int LumoBeepCount(void);
