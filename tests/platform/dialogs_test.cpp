@@ -360,4 +360,32 @@ TEST_F(DialogsTest, EveryTruncationOfATemplateIsRefusedWithItsOffset) {
   }
 }
 
+// A dialog that closes itself on a timer: the operator only moves the fixed clock.
+INT_PTR CALLBACK TimedDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    SetTimer(dialog, 3, 500, nullptr);
+    return TRUE;
+  }
+  if (message == WM_TIMER && wParam == 3) {
+    KillTimer(dialog, 3);
+    EndDialog(dialog, 42);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+TEST_F(DialogsTest, TimersRunInsideAModalDialogOnTheFixedClock) {
+  LumoFixClock(1'700'000'000'000);
+  int turns = 0;
+  LumoSetOperator(
+      [](HWND, void* context) -> BOOL {
+        ++*static_cast<int*>(context);
+        LumoAdvanceClock(250);
+        return TRUE;
+      },
+      &turns);
+  EXPECT_EQ(DialogBoxParamW(nullptr, MAKEINTRESOURCEW(IDD_PLAIN), nullptr, TimedDialog, 0), 42);
+  EXPECT_EQ(turns, 2);  // 250 ms is not yet the timer; 500 ms is
+}
+
 }  // namespace
