@@ -27,6 +27,8 @@ constexpr SystemClass kSystemClasses[] = {
     {u"ScrollBar", 0x0084, CS_DBLCLKS | CS_PARENTDC, 0, DefWindowProcW},
     {u"ComboBox", 0x0085, CS_DBLCLKS | CS_PARENTDC, 0, DefWindowProcW},
     {u"#32770", 0x8002, CS_SAVEBITS | CS_DBLCLKS, DLGWINDOWEXTRA, DefDlgProcW},
+    // Common controls get atoms of the registered range, as any class registered at run time.
+    {u"msctls_updown32", 0xC000, CS_DBLCLKS | CS_GLOBALCLASS, 0, UpDownProc},
 };
 
 std::shared_ptr<WindowClass> ClassOfWindow(HWND hwnd) {
