@@ -1,6 +1,8 @@
 // Message boxes: scripted answers from the operator, default buttons without one, and the
 // recorder of the boxes shown.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,102 @@ TEST_F(MessageBoxTest, ResetDropsScriptAndRecords) {
   LumoResetPlatform();
   EXPECT_EQ(LumoPendingMessageBoxAnswers(), 0);
   EXPECT_EQ(LumoMessageBoxCount(), 0);
+}
+
+// ---- The box as a window the operator sees and acts on ----
+
+struct BoxRun {
+  std::vector<std::function<void(HWND)>> steps;
+  std::size_t next = 0;
+};
+
+BOOL PlaySteps(HWND box, void* context) {
+  auto* run = static_cast<BoxRun*>(context);
+  if (run->next >= run->steps.size()) return FALSE;
+  run->steps[run->next++](box);
+  return TRUE;
+}
+
+TEST_F(MessageBoxTest, TheOperatorSeesTheCaptionTextAndButtonsAndClicksOne) {
+  std::vector<std::u16string> seen;
+  BoxRun run;
+  run.steps = {[&seen](HWND box) {
+    LumoWindowInfo tree[8];
+    const int count = LumoDescribeWindows(box, tree, 8);
+    for (int i = 0; i < count && i < 8; ++i)
+      seen.push_back(std::u16string(tree[i].className) + u":" + tree[i].text + (tree[i].focused ? u"*" : u""));
+    LumoClick(GetDlgItem(box, IDNO));
+  }};
+  LumoSetOperator(PlaySteps, &run);
+  EXPECT_EQ(MessageBoxW(nullptr, u"Replace the file?", u"Save", MB_YESNOCANCEL | MB_DEFBUTTON2), IDNO);
+  // The default button has the focus.
+  EXPECT_EQ(seen, (std::vector<std::u16string>{u"#32770:Save", u"Static:Replace the file?", u"Button:&Yes",
+                                               u"Button:&No*", u"Button:Cancel"}));
+  int answer = 0;
+  ASSERT_TRUE(LumoGetMessageBox(0, nullptr, 0, nullptr, 0, nullptr, &answer));
+  EXPECT_EQ(answer, IDNO);
+}
+
+struct KeyCase {
+  UINT style;
+  std::vector<UINT> keys;  // pressed one per turn
+  int answer;
+};
+
+class MessageBoxKeyTest : public MessageBoxTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(MessageBoxKeyTest, KeysAnswerAsOnTheDesktop) {
+  BoxRun run;
+  for (UINT key : GetParam().keys) run.steps.push_back([key](HWND) { LumoPressKey(key); });
+  LumoSetOperator(PlaySteps, &run);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(MessageBoxW(nullptr, u"Text", u"Keys", GetParam().style), GetParam().answer);
+  ::testing::internal::GetCapturedStderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MessageBoxKeyTest,
+    ::testing::Values(KeyCase{MB_OKCANCEL, {VK_ESCAPE}, IDCANCEL}, KeyCase{MB_OK, {VK_ESCAPE}, IDOK},
+                      KeyCase{MB_OKCANCEL, {VK_TAB, VK_RETURN}, IDCANCEL},
+                      KeyCase{MB_YESNOCANCEL | MB_DEFBUTTON3, {VK_RETURN}, IDCANCEL},
+                      // Escape does nothing to a box without Cancel: the operator then leaves it,
+                      // and its default button answers.
+                      KeyCase{MB_YESNO | MB_DEFBUTTON2, {VK_ESCAPE}, IDNO},
+                      KeyCase{MB_YESNO, {VK_TAB, VK_SPACE}, IDNO}));
+
+TEST_F(MessageBoxTest, TheCloseBoxAnswersCancelAndTheOwnerWaitsDisabled) {
+  WNDCLASSEXW cls{};
+  cls.cbSize = sizeof cls;
+  cls.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message == WM_HELP) SetWindowLongPtrW(hwnd, GWLP_USERDATA, GetWindowLongPtrW(hwnd, GWLP_USERDATA) + 1);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  };
+  cls.lpszClassName = u"BoxOwner";
+  RegisterClassExW(&cls);
+  static HWND s_owner;
+  s_owner = CreateWindowExW(0, u"BoxOwner", u"", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  std::vector<bool> ownerEnabled;
+  BoxRun run;
+  run.steps = {[](HWND box) { LumoClick(GetDlgItem(box, IDHELP)); },
+               [&ownerEnabled](HWND box) {
+                 ownerEnabled.push_back(IsWindowEnabled(s_owner) != FALSE);
+                 LumoCloseWindow(box);
+               }};
+  LumoSetOperator(PlaySteps, &run);
+  EXPECT_EQ(MessageBoxW(s_owner, u"Stop?", u"Close", MB_OKCANCEL | MB_HELP), IDCANCEL);
+  EXPECT_EQ(ownerEnabled, (std::vector<bool>{false}));
+  EXPECT_TRUE(IsWindowEnabled(s_owner));
+  EXPECT_EQ(GetWindowLongPtrW(s_owner, GWLP_USERDATA), 1);  // the Help button asked the owner
+  // A stale owner is refused.
+  DestroyWindow(s_owner);
+  EXPECT_EQ(MessageBoxW(s_owner, u"x", u"y", MB_OK), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+TEST_F(MessageBoxTest, WithoutAnOperatorTheBoxSaysItTookItsDefault) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(MessageBoxW(nullptr, u"Text", u"Unattended", MB_YESNO | MB_DEFBUTTON2), IDNO);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("\"Unattended\": it ends as Enter would"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// Window procedures of the predefined control classes and the dialog class.
+#pragma once
+
+#include "win32/user.h"
+
+namespace lumo::platform::detail {
+
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Tells the parent of a control of a notification through WM_COMMAND.
+inline void NotifyParent(HWND control, WORD code) {
+  const HWND parent = GetParent(control);
+  if (parent != nullptr)
+    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
+}
+
+}  // namespace lumo::platform::detail

@@ -1,0 +1,78 @@
+// Sent messages and the default window procedure.
+#include <algorithm>
+
+#include "user/window_table.h"
+#include "win32/kernel.h"
+
+namespace lumo::platform::detail {
+namespace {
+
+// Dialog templates name an icon or bitmap of a static control by ordinal (0xFFFF, id); such a
+// name is no text.
+bool IsOrdinalName(LPCWSTR name) { return name != nullptr && name[0] == 0xFFFF; }
+
+LRESULT CopyText(const std::u16string& text, WPARAM size, LPARAM buffer) {
+  auto* out = reinterpret_cast<WCHAR*>(buffer);
+  if (out == nullptr || size == 0) return 0;
+  const std::size_t count = std::min(text.size(), static_cast<std::size_t>(size - 1));
+  std::copy_n(text.begin(), count, out);
+  out[count] = 0;
+  return static_cast<LRESULT>(count);
+}
+
+// WM_HELP and WM_CONTEXTMENU travel up from a child to its parent (WM_HELP from a top-level
+// window to its owner), so the dialog that holds a control hears of them.
+HWND UpwardTarget(const Window& window, bool toOwner) {
+  if (window.parent != nullptr) return window.parent;
+  return toOwner ? window.owner : nullptr;
+}
+
+}  // namespace
+}  // namespace lumo::platform::detail
+
+using namespace lumo::platform::detail;
+
+LUMO_API LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  auto window = FindWindowByHandle(hWnd);
+  if (!window) return 0;
+  // The window object stays alive through the call even if the procedure destroys it.
+  const WNDPROC proc = window->proc;
+  return proc != nullptr ? proc(hWnd, Msg, wParam, lParam) : 0;
+}
+
+LUMO_API LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (lpPrevWndFunc == nullptr) return 0;
+  return lpPrevWndFunc(hWnd, Msg, wParam, lParam);
+}
+
+LUMO_API LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  auto window = FindWindowByHandle(hWnd);
+  if (!window) return 0;
+  switch (Msg) {
+    case WM_NCCREATE: {
+      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      if (create != nullptr && create->lpszName != nullptr && !IsOrdinalName(create->lpszName))
+        window->text = create->lpszName;
+      return TRUE;
+    }
+    case WM_SETTEXT: {
+      const auto* text = reinterpret_cast<LPCWSTR>(lParam);
+      window->text = text != nullptr ? std::u16string(text) : std::u16string();
+      return TRUE;
+    }
+    case WM_GETTEXT: return CopyText(window->text, wParam, lParam);
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(window->text.size());
+    case WM_CLOSE: DestroyWindow(hWnd); return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) return SendMessageW(hWnd, WM_CLOSE, 0, 0);
+      return 0;
+    case WM_HELP:
+      if (HWND target = UpwardTarget(*window, true)) return SendMessageW(target, Msg, wParam, lParam);
+      return 0;
+    case WM_CONTEXTMENU:
+    case WM_MOUSEWHEEL:
+      if (HWND target = UpwardTarget(*window, false)) return SendMessageW(target, Msg, wParam, lParam);
+      return 0;
+    default: return 0;
+  }
+}

@@ -1,0 +1,19 @@
+/* Ids of the window system's test dialogs, shared by the script and the tests. */
+#ifndef LUMO_TEST_DIALOG_IDS_H
+#define LUMO_TEST_DIALOG_IDS_H
+
+#define IDD_CONTROLS 200
+#define IDD_PLAIN 201
+#define IDD_BROKEN 202
+#define IDD_MISSING_CLASS 203
+
+#define IDC_NAME 210
+#define IDC_CHECK 211
+#define IDC_ONE 212
+#define IDC_TWO 213
+#define IDC_THREE 214
+#define IDC_LABEL 215
+#define IDC_TRISTATE 216
+#define IDC_APPLY 217
+
+#endif
