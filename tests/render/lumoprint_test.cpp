@@ -408,9 +408,12 @@ TEST_F(LumoprintTest, EightFirstRunsIntoOneFreshRootAllSucceedAndLeaveItUsable) 
   // The installed model is the build's, whole, and nothing half-copied is left beside it.
   const fs::path installed = root_ / "drive_c" / "WINDOWS" / "system32" / "spool" / "drivers" / "w32x86" / "3";
   EXPECT_EQ(ReadText(installed / "SAMPLE.DDD"), ReadText(LUMO_SAMPLE_MODEL_MAIN));
-  EXPECT_EQ(FilesIn(installed), (std::vector<std::string>{"LUMORND.DLL", "SAMPLE.DDD", "SAMPLE_F.DDD"}));
-  EXPECT_EQ(FilesIn(installed.parent_path()),
-            (std::vector<std::string>{"3", "LUMORND.DLL", "SAMPLE.DDD", "SAMPLE_F.DDD"}));
+  const std::vector<std::string> driverFiles{"LUMORES.DLL", "LUMORND.DLL", "LUMOUI.DLL", "SAMPLE.DDD",
+                                              "SAMPLE_F.DDD"};
+  EXPECT_EQ(FilesIn(installed), driverFiles);
+  std::vector<std::string> staged{"3"};
+  staged.insert(staged.end(), driverFiles.begin(), driverFiles.end());
+  EXPECT_EQ(FilesIn(installed.parent_path()), staged);
   const ProgramRun later = Lumoprint({"--printer", "P1"});
   EXPECT_EQ(later.status, 0) << later.err;
 }

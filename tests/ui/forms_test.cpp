@@ -40,11 +40,13 @@ TEST_F(Forms, ModelPapersAndCustomSizesBecomeFormsUnderTheModelsPrefix) {
     EXPECT_EQ(form.Flags, 0u);
     EXPECT_EQ(form.Size.cx, 210000);
     EXPECT_EQ(form.Size.cy, 297000);
-    // Margins of 5 mm on every side, in 1/1000 mm.
-    EXPECT_EQ(form.ImageableArea.left, 5000);
-    EXPECT_EQ(form.ImageableArea.top, 5000);
-    EXPECT_EQ(form.ImageableArea.right, 205000);
-    EXPECT_EQ(form.ImageableArea.bottom, 292000);
+    // The model's margins, in 1/1000 mm: 4 mm on every side of the first custom paper, 5 mm of
+    // the others.
+    const LONG margin = k == 1 ? 4000 : 5000;
+    EXPECT_EQ(form.ImageableArea.left, margin);
+    EXPECT_EQ(form.ImageableArea.top, margin);
+    EXPECT_EQ(form.ImageableArea.right, 210000 - margin);
+    EXPECT_EQ(form.ImageableArea.bottom, 297000 - margin);
     EXPECT_FALSE(Form(u"Custom " + std::u16string(1, char16_t(u'0' + k)), &form)) << "unprefixed " << k;
   }
   ASSERT_TRUE(Form(u"User defined", &form));
