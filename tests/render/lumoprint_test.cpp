@@ -396,6 +396,22 @@ TEST_F(LumoprintTest, EightJobsAtOnceOnThePortComeOutOneWholeJobAtATime) {
   EXPECT_EQ(FilesIn(PortFile().parent_path()), (std::vector<std::string>{PortFile().filename().string()}));
 }
 
+// The first runs on one fresh root all name the same printer: one installs it while the others
+// wait, so none finds a printer that has no default settings yet.
+TEST_F(LumoprintTest, EightFirstRunsOfOnePrinterAtOnceAllPrint) {
+  std::vector<pid_t> pids;
+  for (int i = 0; i < kJobsAtOnce; ++i) {
+    pids.push_back(Start({"--pages", std::to_string(i + 1), "-o", (dir_ / ("first" + std::to_string(i) + ".pxl")).string()},
+                         i + 1));
+  }
+  for (int i = 0; i < kJobsAtOnce; ++i) {
+    const ProgramRun run = Wait(pids[i], i + 1);
+    EXPECT_EQ(run.status, 0) << i + 1 << ": " << run.err;
+    const auto job = lumo::xl::ReadAndCheckJob(ReadBytes(dir_ / ("first" + std::to_string(i) + ".pxl")));
+    EXPECT_FALSE(job.error) << i + 1;
+  }
+}
+
 TEST_F(LumoprintTest, EightFirstRunsIntoOneFreshRootAllSucceedAndLeaveItUsable) {
   std::vector<pid_t> pids;
   for (int i = 0; i < kJobsAtOnce; ++i) pids.push_back(Start({"--printer", "P" + std::to_string(i + 1)}, i + 1));

@@ -4,10 +4,12 @@
 #include "sample_printer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -172,13 +174,54 @@ bool StoreDefaultDevmode(HANDLE printer, const std::u16string& printerName, std:
   return true;
 }
 
-bool PrinterExists(const std::u16string& printerName) {
+// Whether the printer holds a default DEVMODE of this driver.
+bool HasDefaultDevmode(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  if (needed < sizeof(PRINTER_INFO_2W)) return false;
+  std::vector<BYTE> buffer(needed);
+  if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return false;
+  const DEVMODEW* devmode = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data())->pDevMode;
+  return devmode != nullptr &&
+         static_cast<std::size_t>(devmode->dmSize) + devmode->dmDriverExtra == core::kDriverDevmodeSize;
+}
+
+// An installed printer is used as it is; one left without its defaults by an installer that
+// was stopped halfway gets them now. False (with *error) when it cannot be repaired.
+bool ExistingPrinterReady(const std::u16string& printerName, bool* exists, std::string* error) {
   std::u16string name = printerName;
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.data(), &printer, nullptr)) return false;
+  *exists = OpenPrinterW(name.data(), &printer, nullptr);
+  if (!*exists) return true;
+  const bool ready = HasDefaultDevmode(printer) || StoreDefaultDevmode(printer, printerName, error);
   ClosePrinter(printer);
-  return true;
+  return ready;
 }
+
+// Holds the machine root's installation lock: processes that start at once on a fresh root
+// install one after another, so none finds a printer another is still setting up.
+class InstallLock {
+ public:
+  InstallLock() {
+    const std::filesystem::path path = HostPathOf(u"C:\\WINDOWS\\lumoprint-install.lock");
+    if (path.empty()) return;
+    std::error_code code;
+    std::filesystem::create_directories(path.parent_path(), code);
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~InstallLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  InstallLock(const InstallLock&) = delete;
+  InstallLock& operator=(const InstallLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace
 
@@ -186,10 +229,14 @@ std::u16string DefaultPortFor(const std::u16string& printerName) { return u"C:\\
 
 bool InstallSamplePrinter(const SamplePrinterSetup& setup, std::string* error) {
   if (setup.printerName.empty()) return Fail(error, "the printer needs a name");
+  const InstallLock lock;
+  if (!lock.held()) return Fail(error, "cannot take the machine root's installation lock: " + std::string(strerror(errno)));
   // Adding the driver again brings the staged files into the installed driver's folder, which
   // also repairs an installed copy that is damaged.
   if (!StageDriverFiles(setup, error) || !InstallDriver(error)) return false;
-  if (PrinterExists(setup.printerName)) return true;
+  bool exists = false;
+  if (!ExistingPrinterReady(setup.printerName, &exists, error)) return false;
+  if (exists) return true;
 
   std::u16string port = setup.port.empty() ? DefaultPortFor(setup.printerName) : setup.port;
   // A file port's folder exists before the first job opens the file.
