@@ -498,7 +498,7 @@ TEST_F(LumoprintTest, AFullDiskFailsNamingTheFullDiskAndLeavesTheOutputAsItWas) 
   const fs::path output = small / "job.pxl";
   const std::string script = "mount -t tmpfs -o size=16k tmpfs '" + small.string() + "' || exit 99; " +
                              "printf 'earlier job' > '" + output.string() + "'; '" + program_ + "' --root '" +
-                             root_.string() + "' --pages 2000 -o '" + output.string() + "'; status=$?; " +
+                             root_.string() + "' --pages 100 -o '" + output.string() + "'; status=$?; " +
                              "ls -A '" + small.string() + "' > '" + (dir_ / "left.txt").string() + "'; cat '" +
                              output.string() + "' > '" + (dir_ / "kept.txt").string() + "'; exit $status";
   const ProgramRun run = Wait(Spawn("unshare", {"unshare", "--user", "--map-root-user", "--mount", "sh", "-c", script}, 1), 1);
