@@ -123,37 +123,33 @@ LUMO_API int WINAPI SetMapMode(HDC hdc, int iMode) {
   return previous;
 }
 
+// The window or viewport extent: kept only by the two scalable modes, where a zero side would
+// divide by zero when mapping.
+static BOOL SetExtent(HDC hdc, int x, int y, LPSIZE previous, SIZE DcState::*extent) {
+  auto dc = FindDc(hdc);
+  if (dc == nullptr) return FALSE;
+  if (previous != nullptr) *previous = dc->state.*extent;
+  if (dc->state.mapMode != MM_ISOTROPIC && dc->state.mapMode != MM_ANISOTROPIC) return TRUE;
+  if (x == 0 || y == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  dc->state.*extent = {x, y};
+  MakeIsotropic(dc->state);
+  return TRUE;
+}
+
 LUMO_API int WINAPI GetMapMode(HDC hdc) {
   auto dc = FindDc(hdc);
   return dc == nullptr ? 0 : dc->state.mapMode;
 }
 
 LUMO_API BOOL WINAPI SetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
-  auto dc = FindDc(hdc);
-  if (dc == nullptr) return FALSE;
-  if (lpsz != nullptr) *lpsz = dc->state.windowExt;
-  if (dc->state.mapMode != MM_ISOTROPIC && dc->state.mapMode != MM_ANISOTROPIC) return TRUE;
-  if (x == 0 || y == 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  dc->state.windowExt = {x, y};
-  MakeIsotropic(dc->state);
-  return TRUE;
+  return SetExtent(hdc, x, y, lpsz, &DcState::windowExt);
 }
 
 LUMO_API BOOL WINAPI SetViewportExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
-  auto dc = FindDc(hdc);
-  if (dc == nullptr) return FALSE;
-  if (lpsz != nullptr) *lpsz = dc->state.viewportExt;
-  if (dc->state.mapMode != MM_ISOTROPIC && dc->state.mapMode != MM_ANISOTROPIC) return TRUE;
-  if (x == 0 || y == 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  dc->state.viewportExt = {x, y};
-  MakeIsotropic(dc->state);
-  return TRUE;
+  return SetExtent(hdc, x, y, lpsz, &DcState::viewportExt);
 }
 
 LUMO_API BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
