@@ -215,6 +215,29 @@ TEST_F(BlitDispatchTest, StretchesGoToStretchBltWithTheMirroredDestination) {
   EXPECT_TRUE(Has(Only(), "StretchBltROP dest=10,20,14,24 src=0,0,2,2 "));
 }
 
+TEST_F(BlitDispatchTest, DriverSeesOnlySourcePixelsThatExist) {
+  Open();
+  HDC memory = CreateCompatibleDC(dc_);
+  HBITMAP colour = CreateCompatibleBitmap(dc_, 2, 2);
+  HGDIOBJ old = SelectObject(memory, colour);
+  // From (-1, 0) over 5 x 5: only the bitmap's 2 x 2 pixels, drawn one pixel in.
+  ASSERT_TRUE(BitBlt(dc_, 10, 20, 5, 5, memory, -1, 0, SRCCOPY));
+  EXPECT_TRUE(Has(Only(), "CopyBits blit rect=11,20,13,22 source=2x2 format=5 type=0 topdown from=0,0 "));
+  // A stretch of 4 x 4 source pixels to 8 x 8 keeps the half that exists, at the same scale;
+  // mirrored, that half lands on the other side.
+  const FormatCase c = FormatCases()[4];
+  ASSERT_NE(StretchDIBits(dc_, 10, 20, 8, 8, 0, 0, 4, 4, c.dib.bits.data(), c.dib.bmi(), DIB_RGB_COLORS, SRCCOPY), 0);
+  EXPECT_TRUE(Has(Only(), "StretchBlt dest=10,20,14,24 src=0,0,2,2 "));
+  ASSERT_NE(StretchDIBits(dc_, 18, 20, -8, 8, 0, 0, 4, 4, c.dib.bits.data(), c.dib.bmi(), DIB_RGB_COLORS, SRCCOPY), 0);
+  EXPECT_TRUE(Has(Only(), "StretchBlt dest=18,20,14,24 src=0,0,2,2 "));
+  // Wholly outside the source: nothing reaches the driver.
+  ASSERT_TRUE(BitBlt(dc_, 10, 20, 5, 5, memory, 7, 7, SRCCOPY));
+  EXPECT_TRUE(Drawn().empty());
+  SelectObject(memory, old);
+  DeleteObject(colour);
+  DeleteDC(memory);
+}
+
 TEST_F(BlitDispatchTest, MaskBltHandsTheMaskSurfaceToBitBlt) {
   Open();
   HDC memory = CreateCompatibleDC(dc_);
@@ -244,6 +267,39 @@ TEST_F(BlitDispatchTest, HandedBackBlitIsDrawnByTheEngineThroughReadBack) {
   EXPECT_TRUE(Has(calls[0], "CopyBits blit rect=10,20,12,22 "));
   EXPECT_EQ(calls[1], "CopyBits read rect=0,0,2,2 from=10,20");
   EXPECT_EQ(calls[2], "CopyBits write rect=10,20,12,22 pixel=0xFF0000");
+}
+
+TEST_F(BlitDispatchTest, HandedBackMaskedAndStretchedBlitsKeepTheirMaskAndRop) {
+  Open();
+  std::ofstream(root() / "testdriver.punt") << "";
+  HDC memory = CreateCompatibleDC(dc_);
+  HBITMAP colour = CreateCompatibleBitmap(dc_, 2, 2);
+  HGDIOBJ old = SelectObject(memory, colour);
+  HBRUSH red = CreateSolidBrush(kRed);
+  HGDIOBJ oldBrush = SelectObject(memory, red);
+  ASSERT_TRUE(PatBlt(memory, 0, 0, 2, 2, PATCOPY));
+  // Mask 0 at the top-left: the destination (white paper) stays there.
+  const BYTE rows[4] = {0x40, 0, 0xC0, 0};
+  HBITMAP mask = CreateBitmap(2, 2, 1, 1, rows);
+  ASSERT_TRUE(MaskBlt(dc_, 30, 40, 2, 2, memory, 0, 0, mask, 0, 0, MAKEROP4(SRCCOPY, 0x00AA0029))) << GetLastError();
+  std::vector<std::string> calls = Drawn();
+  ASSERT_EQ(calls.size(), 3u) << ::testing::PrintToString(calls);
+  EXPECT_TRUE(Has(calls[0], "BitBlt rect=30,40,32,42 "));
+  EXPECT_EQ(calls[2], "CopyBits write rect=30,40,32,42 pixel=0xFFFFFF");
+  // SRCINVERT over white paper, doubled: the red source inverted is cyan.
+  ASSERT_TRUE(StretchBlt(dc_, 50, 60, 4, 4, memory, 0, 0, 2, 2, SRCINVERT)) << GetLastError();
+  calls = Drawn();
+  ASSERT_EQ(calls.size(), 3u) << ::testing::PrintToString(calls);
+  EXPECT_TRUE(Has(calls[0], "StretchBltROP dest=50,60,54,64 src=0,0,2,2 "));
+  EXPECT_TRUE(Has(calls[0], "rop=0x6666"));
+  EXPECT_EQ(calls[1], "CopyBits read rect=0,0,4,4 from=50,60");
+  EXPECT_EQ(calls[2], "CopyBits write rect=50,60,54,64 pixel=0xFFFF");
+  SelectObject(memory, oldBrush);
+  SelectObject(memory, old);
+  DeleteObject(red);
+  DeleteObject(mask);
+  DeleteObject(colour);
+  DeleteDC(memory);
 }
 
 TEST_F(BlitDispatchTest, UnhookedStretchIsDrawnByTheEngine) {

@@ -207,6 +207,17 @@ TEST_F(GdiBlitTest, SourceMappingAndClipAreApplied) {
   EXPECT_EQ(dst.Row(0, 0, 4), (std::vector<COLORREF>{kRed, kRed, kBlue, kBlack}));
 }
 
+TEST_F(GdiBlitTest, StretchKeepsOnlyTheSourcePixelsThatExist) {
+  Canvas dst(8, 1), src(2, 1);
+  dst.Fill(kWhite);
+  src.Fill(kRed, 0, 0, 1, 1);
+  src.Fill(kBlue, 1, 0, 1, 1);
+  // Source x -1 to 3 over destination 0 to 8: the two real pixels land at 2..5, at scale 2.
+  ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 8, 1, src.dc, -1, 0, 4, 1, SRCCOPY));
+  EXPECT_EQ(dst.Row(0, 0, 8),
+            (std::vector<COLORREF>{kWhite, kWhite, kRed, kRed, kBlue, kBlue, kWhite, kWhite}));
+}
+
 TEST_F(GdiBlitTest, BadSourcesAreRefused) {
   Canvas dst(4, 4);
   SetLastError(0);

@@ -288,4 +288,25 @@ TEST_F(DibTest, GetDIBitsDescribesAndReadsABitmap) {
   DeleteObject(mono);
 }
 
+TEST_F(DibTest, DibSectionTakesPaletteIndexesThroughTheDeviceContext) {
+  struct {
+    BITMAPINFOHEADER header;
+    WORD indexes[2];
+  } info{{sizeof(BITMAPINFOHEADER), 2, 1, 1, 1, BI_RGB, 0, 0, 0, 0, 0}, {12, 9}};  // blue, red
+  void* bits = nullptr;
+  // Without a device context there is no logical palette to index.
+  EXPECT_EQ(CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_PAL_COLORS, &bits, nullptr, 0),
+            nullptr);
+  HBITMAP dib = CreateDIBSection(dc_, reinterpret_cast<BITMAPINFO*>(&info), DIB_PAL_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr) << GetLastError();
+  static_cast<BYTE*>(bits)[0] = 0x40;  // 0 1
+  HDC source = CreateCompatibleDC(dc_);
+  HGDIOBJ old = SelectObject(source, dib);
+  ASSERT_TRUE(BitBlt(dc_, 0, 0, 2, 1, source, 0, 0, SRCCOPY));
+  EXPECT_EQ(Block(0, 0, 2, 1), (std::vector<COLORREF>{kBlue, kRed}));
+  SelectObject(source, old);
+  DeleteDC(source);
+  DeleteObject(dib);
+}
+
 }  // namespace

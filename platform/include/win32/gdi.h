@@ -372,8 +372,9 @@ LUMO_API HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT
 // The format of the bitmap selected into a memory device context (monochrome for a fresh
 // one), or of the device.
 LUMO_API HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy);
-// Uncompressed formats (BI_RGB, and BI_BITFIELDS for 16 and 32 bits) with DIB_RGB_COLORS;
-// hSection must be null. *ppvBits receives the bits, zero-filled.
+// Uncompressed formats (BI_RGB, and BI_BITFIELDS for 16 and 32 bits) with DIB_RGB_COLORS, or
+// DIB_PAL_COLORS with hdc's logical palette; hSection must be null. *ppvBits receives the bits,
+// zero-filled.
 LUMO_API HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits,
                                          HANDLE hSection, DWORD offset);
 

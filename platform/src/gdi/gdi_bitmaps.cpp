@@ -174,13 +174,19 @@ LUMO_API HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
 LUMO_API HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits,
                                          HANDLE hSection, DWORD offset) {
   if (ppvBits != nullptr) *ppvBits = nullptr;
-  if (hdc != nullptr && FindDc(hdc) == nullptr) return nullptr;
+  std::shared_ptr<Dc> dc;
+  if (hdc != nullptr && (dc = FindDc(hdc)) == nullptr) return nullptr;
   DibFormat format;
   if (hSection != nullptr || offset != 0) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return nullptr;
   }
-  if (!ReadDibFormat(pbmi, usage, &format)) return nullptr;
+  // DIB_PAL_COLORS: the table indexes the logical palette of the device context.
+  std::vector<PALETTEENTRY> logical;
+  if (usage == DIB_PAL_COLORS && dc != nullptr) {
+    if (auto palette = Find<GdiPalette>(dc->state.palette.handle(), {OBJ_PAL})) logical = palette->entries;
+  }
+  if (!ReadDibFormat(pbmi, usage, &format, logical.empty() ? nullptr : &logical)) return nullptr;
   raster::Bitmap bits = DibBitmap(format);
   if (bits.Empty()) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -15,7 +15,7 @@ struct BlitRequest {
   DWORD rop4 = 0xCCCC;                     // low byte: the ROP3 where the mask is 1 (or without a mask)
 };
 
-// Draws the blit: on a memory device context through the raster into its bitmap, on a printer
+// Draws the blit (cut to the pixels the source has): on a memory device context through the raster into its bitmap, on a printer
 // device context through the engine to the driver. The selected brush is the pattern; the
 // stretch mode decides how a shrink combines what it drops.
 bool PaintBlit(Dc& dc, const BlitRequest& request);

@@ -35,6 +35,46 @@ LONG Clamped(std::int64_t value) {
                                                     std::numeric_limits<LONG>::max()));
 }
 
+// One axis of a blit: the destination span [d0, d1) shows the source span [s0, s1), mirrored
+// when flip. Cuts the source to [0, limit) and the destination with it, in proportion; false when
+// nothing is left.
+bool CutAxis(LONG& d0, LONG& d1, LONG& s0, LONG& s1, bool flip, LONG limit) {
+  const std::int64_t c0 = std::max<std::int64_t>(s0, 0), c1 = std::min<std::int64_t>(s1, limit);
+  if (c0 >= c1) return false;
+  const std::int64_t dSize = static_cast<std::int64_t>(d1) - d0, sSize = static_cast<std::int64_t>(s1) - s0;
+  // Edges at the nearest destination pixel boundary to where the cut falls.
+  const auto at = [&](std::int64_t offset) { return d0 + (offset * dSize * 2 + sSize) / (2 * sSize); };
+  const std::int64_t n0 = flip ? at(s1 - c1) : at(c0 - s0);
+  const std::int64_t n1 = flip ? at(s1 - c0) : at(c1 - s0);
+  d0 = static_cast<LONG>(n0);
+  d1 = static_cast<LONG>(n1);
+  s0 = static_cast<LONG>(c0);
+  s1 = static_cast<LONG>(c1);
+  return d0 < d1;
+}
+
+// GDI hands a driver only source pixels that exist: a source rectangle reaching past the bitmap
+// is cut to it, and the destination with it (a driver would otherwise read past the bits).
+// The rectangles come back in order with the mirroring unchanged. False when nothing is left.
+bool CutToSource(BlitRequest& r) {
+  const bool flipX = (r.target.right < r.target.left) != (r.sourceRect.right < r.sourceRect.left);
+  const bool flipY = (r.target.bottom < r.target.top) != (r.sourceRect.bottom < r.sourceRect.top);
+  RECTL t = Ordered(r.target), s = Ordered(r.sourceRect);
+  const LONG oldLeft = s.left, oldTop = s.top;
+  if (!CutAxis(t.left, t.right, s.left, s.right, flipX, r.source->width) ||
+      !CutAxis(t.top, t.bottom, s.top, s.bottom, flipY, r.source->height)) {
+    return false;
+  }
+  // The mask covers the source rectangle pixel for pixel.
+  r.maskOrigin.x += s.left - oldLeft;
+  r.maskOrigin.y += s.top - oldTop;
+  if (flipX) std::swap(t.left, t.right);
+  if (flipY) std::swap(t.top, t.bottom);
+  r.target = t;
+  r.sourceRect = s;
+  return true;
+}
+
 bool PaintOnBitmap(Dc& dc, const BlitRequest& r, const raster::Brush* brush) {
   auto bitmap = Find<GdiBitmap>(dc.state.bitmap.handle(), {OBJ_BITMAP});
   if (bitmap == nullptr || bitmap->bits.Empty()) return true;  // nothing to draw on
@@ -63,7 +103,9 @@ RECTL DeviceRect(const DcState& state, int x, int y, int w, int h) {
   return {a.x, a.y, b.x, b.y};
 }
 
-bool PaintBlit(Dc& dc, const BlitRequest& request) {
+bool PaintBlit(Dc& dc, const BlitRequest& original) {
+  BlitRequest request = original;
+  if (request.source != nullptr && !CutToSource(request)) return true;  // no source pixel to draw
   std::shared_ptr<GdiBrush> patternOwner;
   std::optional<raster::Brush> brush;
   if (UsesPattern(request.rop4)) {
