@@ -96,9 +96,10 @@ struct PageImage {
   }
 };
 
+// A page starts in RGB as far as the driver's writer is concerned.
 inline std::vector<PageImage> ImagesOf(const std::vector<xl::Operation>& ops) {
   std::vector<PageImage> images;
-  int components = 0;
+  int components = 3;
   std::vector<double> palette;
   for (const auto& op : ops) {
     switch (static_cast<xl::Op>(op.tag)) {
@@ -146,10 +147,11 @@ inline std::vector<std::uint8_t> RedFirst(const SourceBitmap& source, LONG x0, L
 
 class BlitTest : public DrawingTest {
  protected:
-  // Colour printing without the per-sheet colour decision, no correction engine, no JPEG, no
-  // reduction: images go out as given unless a test says otherwise.
+  // Colour printing without the per-sheet colour decision, colour matching, adjustments,
+  // correction engine, JPEG or reduction: images go out as given unless a test says otherwise.
   static std::vector<std::pair<WORD, DWORD>> Plain(std::vector<std::pair<WORD, DWORD>> more = {}) {
-    std::vector<std::pair<WORD, DWORD>> settings{{275, 0}, {478, 0}, {322, 0}, {544, 0}, {437, 0}, {462, 0}};
+    std::vector<std::pair<WORD, DWORD>> settings{{275, 0}, {478, 0}, {308, 0}, {279, 0}, {322, 0},
+                                                 {544, 0}, {437, 0}, {462, 0}};
     settings.insert(settings.end(), more.begin(), more.end());
     return settings;
   }

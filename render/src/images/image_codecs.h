@@ -11,8 +11,9 @@ namespace lumo::render {
 // TIFF PackBits with runs of at most 127 bytes. A null destination only measures. The length is
 // 32-bit: a row of a wide photograph encodes to more than 65,535 bytes.
 DWORD PackBitsEncode(BYTE* destination, const BYTE* source, DWORD count);
-// The most bytes PackBitsEncode can write for `count` source bytes.
-constexpr std::size_t PackBitsBound(std::size_t count) { return count + (count + 126) / 127; }
+// The most bytes PackBitsEncode can write for `count` source bytes: a literal byte between two
+// pairs costs 4 bytes for 3, the worst case.
+constexpr std::size_t PackBitsBound(std::size_t count) { return count + count / 3 + 2; }
 
 // One row of red-first pixels as three planes of `width` bytes: Y, then Cb, then Cr. Cb and Cr
 // are quantised to multiples of 4.

@@ -1,6 +1,7 @@
 // Held-back images: blits captured into the page's group, analysed together by the correction
 // engine when the group ends, then printed with their clips, and freed.
 #include <algorithm>
+#include <string>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -255,6 +256,12 @@ int ImgFlushDeferred(RenderPdev* pdev) {
   if (cycle) QCE_DeleteParam32(state.colorEngine);
   state.colorEngineApplies = 0;
   return result;
+}
+
+DWORD PendingImageCount(RenderPdev* pdev) {
+  DWORD count = 0;
+  for (PendingImage* image = pdev->imageState.pendingHead; image != nullptr; image = image->next) ++count;
+  return count;
 }
 
 void ImgFreeDeferred(RenderPdev* pdev) {

@@ -73,6 +73,8 @@ int ImgDefer(RenderPdev* pdev, const BlitCall& call, const BlitGeometry& geometr
 int ImgFlushDeferred(RenderPdev* pdev);
 // True when a held-back image holds a pixel that is not neutral.
 bool PendingHasColor(RenderPdev* pdev);
+// How many images the group holds back now.
+DWORD PendingImageCount(RenderPdev* pdev);
 // Frees every held-back image without printing it.
 void ImgFreeDeferred(RenderPdev* pdev);
 // The correction engine of the device, loaded on first use; null when it cannot be.
