@@ -149,6 +149,34 @@ TEST_F(BlitRopTest, FlippedDestinationsMirrorTheImage) {
   }
 }
 
+// A turned image: drawn between page rotations of 90 and 270 degrees, at the destination's
+// corner in the turned frame, each output row one source column read from the bottom up.
+TEST_F(BlitRopTest, RotatedImagesAreSentAsColumns) {
+  OpenPage(Plain({{462, 1}, {463, 1}}));
+  SourceBitmap source(3, 2, BMF_24BPP);
+  source.Fill24([](LONG x, LONG y) { return static_cast<DWORD>(0x100000 * (x + 1) + 0x100 * (y + 1)); });
+  ASSERT_TRUE(Stretch(source.get(), nullptr, RECTL{100, 200, 103, 202}, RECTL{0, 0, 3, 2}));
+  const auto ops = PageOps();
+  const auto images = ImagesOf(ops);
+  ASSERT_EQ(images.size(), 1u);
+  const auto turns = All(ops, Op::SetPageRotation);
+  ASSERT_EQ(turns.size(), 2u) << Dump(ops);
+  EXPECT_EQ(Value(turns[0], xl::PageAngle), 90);
+  EXPECT_EQ(Value(turns[1], xl::PageAngle), 270);
+  const auto cursor = All(ops, Op::SetCursor).back();
+  EXPECT_EQ(Value(cursor, xl::Point, 0), -202);
+  EXPECT_EQ(Value(cursor, xl::Point, 1), 100);
+  EXPECT_EQ(images[0].Attr(xl::SourceWidth), 2);
+  EXPECT_EQ(images[0].Attr(xl::SourceHeight), 3);
+  std::vector<std::uint8_t> expected;
+  for (int column = 0; column < 3; ++column) {
+    for (int row = 1; row >= 0; --row) {
+      expected.insert(expected.end(), {static_cast<std::uint8_t>(0x10 * (column + 1)), static_cast<std::uint8_t>(row + 1), 0});
+    }
+  }
+  EXPECT_EQ(DecodedRows(images[0]), expected);
+}
+
 TEST_F(BlitRopTest, ANegativeSourceOriginShortensTheReadAndStartsAtColumnZero) {
   SourceBitmap source(40, 4, BMF_24BPP);
   source.Fill24(Photo);

@@ -58,20 +58,26 @@ bool CheckJpeg(RenderPdev* pdev, const ImageOutputDesc& desc) {
   return bytes > kJpegMinimumBytes && desc.width >= kJpegMinimumWidth;
 }
 
-// One block on its way out.
+// One block on its way out. Its PackBits form is made only when a rule looks at it: later
+// blocks of a JPEG image need it only when JPEG fails.
 struct BlockState {
   const BYTE* raw;
   DWORD rawBytes;
   const BYTE* rle;
-  DWORD rleBytes;
   DWORD firstRow;
   DWORD rows;
   bool first;
 };
 
-int SendBlock(RenderPdev* pdev, ImageOutputDesc* desc, const BlockState& block) {
+template <typename EncodeRle>
+int SendBlock(RenderPdev* pdev, ImageOutputDesc* desc, const BlockState& block, EncodeRle encodeRle) {
   const bool rleOn = desc->rleMode != 0;
   const BYTE rleMode = desc->rleMode == image_ids::kYccWithRle ? BYTE{kCompressPlanarYcc} : BYTE{kCompressRle};
+  std::optional<DWORD> rleBytes;
+  const auto rleSize = [&] {
+    if (!rleBytes) rleBytes = encodeRle();
+    return *rleBytes;
+  };
   BYTE mode = kCompressNone;
   const BYTE* data = block.raw;
   DWORD length = block.rawBytes;
@@ -88,19 +94,19 @@ int SendBlock(RenderPdev* pdev, ImageOutputDesc* desc, const BlockState& block) 
     }
     if (produced != 0) {
       // A later block of a JPEG image stays JPEG, so that the image reads as one photograph.
-      const bool rleWins = rleOn && block.rleBytes < produced && (block.first || desc->imageMode != kCompressJpeg);
+      const bool rleWins = rleOn && (block.first || desc->imageMode != kCompressJpeg) && rleSize() < produced;
       mode = rleWins ? rleMode : static_cast<BYTE>(kCompressJpeg);
       data = rleWins ? block.rle : jpegBuffer->get();
-      length = rleWins ? block.rleBytes : produced;
+      length = rleWins ? rleSize() : produced;
     } else if (rleOn) {
       mode = rleMode;
       data = block.rle;
-      length = block.rleBytes;
+      length = rleSize();
     }
-  } else if (rleOn && block.rleBytes < block.rawBytes) {
+  } else if (rleOn && rleSize() < block.rawBytes) {
     mode = rleMode;
     data = block.rle;
-    length = block.rleBytes;
+    length = rleSize();
   }
   if (block.first) desc->imageMode = mode;
   const BYTE pad = desc->jpeg && (mode == kCompressNone || mode == kCompressJpeg) ? kUnpaddedMultiple : kDefaultMultiple;
@@ -167,25 +173,29 @@ int ImgSendRows(RenderPdev* pdev, ImageOutputDesc* desc, const BYTE* rows) {
   }
   for (DWORD first = 0; first < desc->height; first += plan.rowsPerBlock) {
     const DWORD count = std::min(plan.rowsPerBlock, desc->height - first);
+    const BYTE* source = rows + static_cast<std::size_t>(first) * rowBytes;
     BYTE* rawAt = raw.get();
-    BYTE* rleAt = rle.get();
-    for (DWORD r = 0; r < count; ++r) {
-      const BYTE* row = rows + static_cast<std::size_t>(first + r) * rowBytes;
-      std::memcpy(rawAt, row, rowBytes);
+    for (DWORD r = 0; r < count; ++r, rawAt += plan.paddedRow) {
+      std::memcpy(rawAt, source + static_cast<std::size_t>(r) * rowBytes, rowBytes);
       std::memset(rawAt + rowBytes, 0, plan.pad);
-      rawAt += plan.paddedRow;
-      if (desc->rleMode == image_ids::kRleCompress) {
-        rleAt += PackBitsEncode(rleAt, row, rowBytes);
-        std::memcpy(rleAt, padCode, padCodeBytes);
-        rleAt += padCodeBytes;
-      } else if (planar) {
-        RgbToPlanarYcc(planarRow.get(), row, desc->width);
-        rleAt += PackBitsEncode(rleAt, planarRow.get(), desc->width * 3);
-      }
     }
-    const BlockState block{raw.get(), static_cast<DWORD>(rawAt - raw.get()), rle.get(),
-                           static_cast<DWORD>(rleAt - rle.get()), first, count, first == 0};
-    if (SendBlock(pdev, desc, block) == 0) return 0;
+    const auto encodeRle = [&]() -> DWORD {
+      BYTE* rleAt = rle.get();
+      for (DWORD r = 0; r < count; ++r) {
+        const BYTE* row = source + static_cast<std::size_t>(r) * rowBytes;
+        if (planar) {
+          RgbToPlanarYcc(planarRow.get(), row, desc->width);
+          rleAt += PackBitsEncode(rleAt, planarRow.get(), desc->width * 3);
+        } else {
+          rleAt += PackBitsEncode(rleAt, row, rowBytes);
+          std::memcpy(rleAt, padCode, padCodeBytes);
+          rleAt += padCodeBytes;
+        }
+      }
+      return static_cast<DWORD>(rleAt - rle.get());
+    };
+    const BlockState block{raw.get(), static_cast<DWORD>(rawAt - raw.get()), rle.get(), first, count, first == 0};
+    if (SendBlock(pdev, desc, block, encodeRle) == 0) return 0;
   }
   return 1;
 }
