@@ -3,6 +3,10 @@
 // the source, gray and palette images, and the resolution reduction.
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <memory>
 #include <span>
 #include <csetjmp>
@@ -186,6 +190,38 @@ TEST_F(ImageCompressTest, PlanarYccOnlyWhenItsSettingSelectsIt) {
   EXPECT_NEAR(rgb[3 * 8], 255, 8);
   EXPECT_NEAR(rgb[3 * 8 + 1], 0, 8);
   EXPECT_NEAR(rgb[3 * 8 + 2], 0, 8);
+}
+
+// xldump reads the printer's planar blocks, and says where one does not decode.
+TEST_F(ImageCompressTest, XldumpDecodesPlanarBlocks) {
+  const auto blocks = [](LONG x, LONG y) { return ((x / 8 + y / 8) % 2) != 0 ? 0x00FF00u : 0xFFFFFFu; };
+  const auto ops = Print(40, 16, blocks, {{460, 1}, {461, 1}});
+  std::vector<std::uint8_t> job = lumo::testing::ReadRootFile(kRenderTestPort);
+  const auto images = ImagesOf(ops);
+  ASSERT_EQ(images.size(), 1u);
+  const xl::Operation& read = *images[0].blocks.front();
+  const auto dump = [&](const std::vector<std::uint8_t>& bytes, std::string* output) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("lumo-planar-" + std::to_string(::getpid()) + ".pxl");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    const std::string command = std::string("'") + LUMO_XLDUMP + "' '" + file.string() + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    char buffer[4096];
+    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) *output += buffer;
+    const int status = pipe != nullptr ? ::pclose(pipe) : -1;
+    std::filesystem::remove(file);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string text;
+  EXPECT_EQ(dump(job, &text), 0) << text;
+  EXPECT_NE(text.find("CompressMode=99"), std::string::npos) << text;
+  // The block's first PackBits code made a no-op: its rows come up short.
+  const std::size_t data = read.offset + 1 + (job[read.offset + 1] == 0xFA ? 5 : 2);
+  job[data] = 0x80;
+  text.clear();
+  EXPECT_EQ(dump(job, &text), 1) << text;
+  EXPECT_NE(text.find("planar YCbCr data"), std::string::npos) << text;
 }
 
 TEST_F(ImageCompressTest, JpegBlocksDecodeCloseToTheSource) {

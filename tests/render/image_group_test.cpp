@@ -103,6 +103,28 @@ TEST_F(ImageGroupTest, NonImageDrawingAndOtherBlitsEndTheGroup) {
   }
 }
 
+// A complex clip outlives its clip object in the held-back image: the path is copied at
+// capture, sent before the first image, and not sent again for a second image under the same clip.
+TEST_F(ImageGroupTest, HeldBackImagesKeepTheirComplexClip) {
+  const raster::Region clip = raster::Region::Combine(raster::Region(RECTL{0, 0, 60, 10}),
+                                                      raster::Region(RECTL{20, 10, 40, 20}), raster::Region::Op::kOr);
+  ClipObject object(clip, SurfaceRect());
+  ASSERT_EQ(object.iDComplexity, DC_COMPLEX);
+  SourceBitmap strip(100, 10, BMF_24BPP);
+  strip.Fill24(Photo);
+  ASSERT_TRUE(Copy(strip.get(), nullptr, RECTL{0, 0, 100, 10}, POINTL{0, 0}, &object));
+  ASSERT_TRUE(Copy(strip.get(), nullptr, RECTL{0, 10, 100, 20}, POINTL{0, 0}, &object));
+  ASSERT_EQ(PendingImageCount(pdev), 2u);
+  const auto ops = PageOps();
+  EXPECT_EQ(Names(From(ops, Op::NewPath)).find("NewPath"), 0u) << Dump(ops);
+  const std::string names = Names(ops);
+  EXPECT_EQ(All(ops, Op::SetClipReplace).size(), 1u) << names;
+  const std::size_t clip_at = names.find("SetClipReplace");
+  const std::size_t image_at = names.find("BeginImage");
+  EXPECT_LT(clip_at, image_at) << names;
+  EXPECT_EQ(ImagesOf(ops).size(), 2u);
+}
+
 TEST_F(ImageGroupTest, GrayscaleJobsHoldNothingBack) {
   OpenPage(Grouping({{275, 1}}));
   SourceBitmap strip(50, 10, BMF_24BPP);
