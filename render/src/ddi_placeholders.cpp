@@ -1,4 +1,4 @@
-// The DDI functions of the blit, text, font and escape stages as the engine sees them until
+// The DDI functions of the text, font and escape stages as the engine sees them until
 // those stages are built: each checks its device as every entry does, then answers as a driver
 // that draws nothing, offers no device font and supports no escape.
 #include <cstring>
@@ -47,47 +47,6 @@ using lumo::render::DrawNothing;
 using lumo::render::NoFontFace;
 
 extern "C" {
-
-// Stands in until the raster blit stage is built.
-BOOL WINAPI DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                      RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
-                      ROP4 rop4) {
-  (void)psoSrc, (void)psoMask, (void)pco, (void)pxlo, (void)pptlSrc, (void)pptlMask, (void)pbo, (void)pptlBrush,
-      (void)rop4;
-  return DrawNothing(psoTrg, prclTrg != nullptr);
-}
-
-// Stands in until the raster blit stage is built.
-BOOL WINAPI DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                          COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
-                          POINTL* pptlMask, ULONG iMode) {
-  (void)psoSrc, (void)psoMask, (void)pco, (void)pxlo, (void)pca, (void)pptlHTOrg, (void)pptlMask, (void)iMode;
-  return DrawNothing(psoDest, prclDest != nullptr && prclSrc != nullptr);
-}
-
-// Stands in until the raster blit stage is built. The engine reads the device surface back
-// through this call when it simulates a masked ROP: nothing was drawn, so the page is white.
-BOOL WINAPI DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
-                        POINTL* pptlSrc) {
-  (void)pco, (void)pxlo, (void)pptlSrc;
-  const bool fromDevice = psoSrc != nullptr && psoSrc->iType != STYPE_BITMAP;
-  if (!fromDevice) return DrawNothing(psoDest, prclDest != nullptr);
-  if (CheckedPdev(psoSrc) == nullptr) return FALSE;
-  if (psoDest == nullptr || prclDest == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  return EngEraseSurface(psoDest, prclDest, 0xFFFFFF);
-}
-
-// Stands in until the raster blit stage is built.
-BOOL WINAPI DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                             COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
-                             POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
-  (void)psoSrc, (void)psoMask, (void)pco, (void)pxlo, (void)pca, (void)pptlHTOrg, (void)prclSrc, (void)pptlMask,
-      (void)iMode, (void)pbo, (void)rop4;
-  return DrawNothing(psoDest, prclDest != nullptr);
-}
 
 // Stands in until the text stage is built.
 BOOL WINAPI DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,

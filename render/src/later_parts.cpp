@@ -10,11 +10,6 @@
 
 namespace lumo::render {
 
-// Stands in until the image stage is built: a record that holds no images.
-struct DeferredImageGroup {
-  DWORD count;
-};
-
 // Stands in until the device font stage is built: no device font tables are loaded.
 int LoadDeviceFontTables(RenderPdev* pdev) {
   (void)pdev;
@@ -37,24 +32,6 @@ void ResetSoftFonts(RenderPdev* pdev) {
 int RemoveAllSoftFonts(RenderPdev* pdev) {
   ResetSoftFonts(pdev);
   return 0;
-}
-
-// Stands in until the image stage is built: an empty group in the device's heap.
-DeferredImageGroup* CreateImageGroup(RenderPdev* pdev) {
-  if (pdev->heap == nullptr) return nullptr;
-  auto* group = static_cast<DeferredImageGroup*>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, sizeof(DeferredImageGroup)));
-  if (group == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-  return group;
-}
-
-void FreeImageGroup(RenderPdev* pdev) {
-  if (pdev->imageGroup != nullptr && pdev->heap != nullptr) HeapFree(pdev->heap, 0, pdev->imageGroup);
-  pdev->imageGroup = nullptr;
-}
-
-int EndImageGroup(RenderPdev* pdev) {
-  (void)pdev;
-  return 1;
 }
 
 // Stands in until the layout stage is built: repeat (2), poster (3) and booklet (4) are refused.

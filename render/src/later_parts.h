@@ -7,6 +7,8 @@
 #include "colour/job_color_tables.h"
 #include "win32/ddi.h"
 
+struct QceContext;
+
 namespace lumo::render {
 
 struct RenderPdev;
@@ -16,7 +18,8 @@ struct DeviceFontState {  // device font tables, name records, font substitution
   WCHAR* fontSubstitution;  // global memory from the core's loaders; freed with the device
   void* tables;
 };
-struct DeferredImageGroup;  // the images held back per page
+struct DeferredImageGroup;  // the images held back per page (blit/blit.h)
+struct PendingImage;        // one held-back image (images/image_defer.cpp)
 struct PrivateEscapeState {
   DWORD privateMode;
   DWORD imageTransfer;
@@ -44,9 +47,13 @@ struct Placement {
   float scaleY;
 };
 struct ImageState {
-  void* pendingImages;
-  void* colorEngine;
-  DWORD flags[2];
+  PendingImage* pendingHead;
+  PendingImage* pendingTail;
+  QceContext* colorEngine;    // loaded on the first group that asks for correction; freed with the device
+  DWORD engineUnavailable;    // the engine could not be loaded: not tried again on this device
+  DWORD colorEngineApplies;   // the engine's analysis says the current group is corrected
+  DWORD grayPermitted;        // the current blit may go as a gray image
+  DWORD captureRequested;     // the current blit joins the held-back group
 };
 
 // ---- Fonts: device font tables and the driver's glyph sets ----

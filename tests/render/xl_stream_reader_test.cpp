@@ -230,7 +230,8 @@ TEST(XlStreamReader, AcceptsEveryEdgeOfTheEnumerations) {
                            0xC1, 0x01, 0x00, 0xF8, 0x6C, 0xC1, 0x01, 0x00, 0xF8, 0x6B,   // 1 x 1
                            0xD1, 0x01, 0x00, 0x01, 0x00, 0xF8, 0x67, 0xB0,               // BeginImage
                            0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xC1, 0x01, 0x00, 0xF8, 0x63,   // StartLine, BlockHeight
-                           0xC0, 0x63, 0xF8, 0x65, 0xB1, 0xFB, 0x02, 0x01, 0x02, 0xB2});  // CompressMode 0x63
+                           0xC0, 0x63, 0xF8, 0x65, 0xB1,                                // CompressMode 0x63
+                           0xFB, 0x04, 0x02, 0xFF, 0x80, 0x80, 0xB2});  // Y, Cb, Cr of white as a literal
   page = Cat({page, kPageClose, kSessionClose, kTrailer});
   auto edges = lumo::xl::ReadAndCheckJob(page);
   ASSERT_FALSE(edges.error) << edges.error->offset << ": " << edges.error->reason;
@@ -278,6 +279,53 @@ TEST(XlStreamReader, ChecksUncompressedImageBlocks) {
   auto result = lumo::xl::ReadAndCheckJob(Job(bad));
   ASSERT_TRUE(result.error);
   EXPECT_NE(result.error->reason.find("expected 24"), std::string::npos) << result.error->reason;
+}
+
+// One RGB image of 3 x 2 pixels with one block of the given compress mode and data.
+Bytes CompressedImage(std::uint8_t mode, const Bytes& data) {
+  Bytes body = {
+      0xC0, 0x02, 0xF8, 0x03, 0x6A,                                // ColorSpace RGB, SetColorSpace
+      0xC0, 0x00, 0xF8, 0x64, 0xC0, 0x02, 0xF8, 0x62,              // ColorMapping direct, ColorDepth 8-bit
+      0xC1, 0x03, 0x00, 0xF8, 0x6C, 0xC1, 0x02, 0x00, 0xF8, 0x6B,  // SourceWidth 3, SourceHeight 2
+      0xD1, 0x03, 0x00, 0x02, 0x00, 0xF8, 0x67, 0xB0,              // DestinationSize, BeginImage
+      0xC1, 0x00, 0x00, 0xF8, 0x6D, 0xC1, 0x02, 0x00, 0xF8, 0x63,  // StartLine 0, BlockHeight 2
+      0xC0, mode, 0xF8, 0x65, 0xB1,                                // CompressMode, ReadImage
+      0xFB, static_cast<std::uint8_t>(data.size()),
+  };
+  body.insert(body.end(), data.begin(), data.end());
+  body.push_back(0xB2);
+  return Job(body);
+}
+
+struct BlockCase {
+  const char* name;
+  std::uint8_t mode;
+  Bytes data;
+  const char* fault;  // empty: the block is sound
+};
+
+// PackBits rows are padded to four bytes (9 + 3); planar rows are three planes of 3 bytes.
+TEST(XlStreamReader, DecodesCompressedImageBlocks) {
+  const std::vector<BlockCase> cases = {
+      {"PackBits, two padded rows", 0x01, {0xF5, 0x7F, 0xF5, 0x00}, ""},
+      {"PackBits, one byte short", 0x01, {0xF5, 0x7F, 0xF6, 0x00}, "unpacks to 23 bytes, expected 24"},
+      {"PackBits, past the block", 0x01, {0xF5, 0x7F, 0xF4, 0x00}, "unpacks past the 24 bytes"},
+      {"PackBits, literal cut off", 0x01, {0xF5, 0x7F, 0x05, 0x01}, "runs past the data"},
+      {"planar, two rows", 0x63, {0xF8, 0xFF, 0xF8, 0xFF}, ""},
+      {"planar, padded like PackBits", 0x63, {0xF5, 0xFF, 0xF5, 0x00}, "planar YCbCr data unpacks past"},
+      {"JPEG without its markers", 0x02, {0x00, 0x01, 0x02, 0x03}, "start-of-image"},
+      {"JPEG framed", 0x02, {0xFF, 0xD8, 0xFF, 0xD9}, ""},
+  };
+  for (const BlockCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = lumo::xl::ReadAndCheckJob(CompressedImage(c.mode, c.data));
+    if (std::string(c.fault).empty()) {
+      EXPECT_FALSE(result.error) << result.error->reason;
+    } else {
+      ASSERT_TRUE(result.error);
+      EXPECT_NE(result.error->reason.find(c.fault), std::string::npos) << result.error->reason;
+    }
+  }
 }
 
 }  // namespace

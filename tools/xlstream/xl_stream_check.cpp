@@ -1,6 +1,7 @@
 // Checks a decoded job: nesting, required attributes and embedded data lengths.
 #include <string>
 
+#include "xl_image_decode.h"
 #include "xl_stream_reader.h"
 
 namespace lumo::xl {
@@ -85,23 +86,16 @@ class Checker {
     return true;
   }
 
+  // Every block must decode to its rows: raw data of the padded size, PackBits and planar
+  // YCbCr data that unpack to exactly the block, JPEG data framed by its markers.
   bool checkImageBlock(const Operation& op, const Operation& begin) {
     double start = Number(op, Attr::StartLine), height = Number(op, Attr::BlockHeight);
     if (start + height > Number(begin, Attr::SourceHeight)) return fail(op, "block runs past the source height");
-    if (Number(op, Attr::CompressMode) != 0 || colorComponents_ == 0) return true;
-    static constexpr int kBits[] = {1, 4, 8};
-    auto depth = static_cast<int>(Number(begin, Attr::ColorDepth));
-    if (depth < 0 || depth > 2) return fail(op, "ColorDepth out of range");
-    int components = Number(begin, Attr::ColorMapping) == 1 ? 1 : colorComponents_;
-    auto width = static_cast<std::size_t>(Number(begin, Attr::SourceWidth));
-    std::size_t rowBytes = (width * components * kBits[depth] + 7) / 8;
-    const Attribute* pad = op.find(Attr::PadBytesMultiple);
-    std::size_t multiple = pad != nullptr ? static_cast<std::size_t>(pad->value.at(0)) : 4;
-    if (multiple > 1) rowBytes = (rowBytes + multiple - 1) / multiple * multiple;
-    std::size_t expected = rowBytes * static_cast<std::size_t>(height);
-    if (op.data.size() != expected) {
-      return fail(op, "uncompressed block holds " + std::to_string(op.data.size()) + " bytes, expected " +
-                          std::to_string(expected));
+    if (colorComponents_ == 0) return true;
+    ImageBlock block;
+    if (auto fault = DecodeImageBlock(begin, op, colorComponents_, &block)) {
+      error_ = *fault;
+      return false;
     }
     return true;
   }
