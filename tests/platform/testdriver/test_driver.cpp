@@ -212,6 +212,7 @@ DRVFN g_functions[] = {
     {INDEX_DrvCopyBits, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvCopyBits))},
     {INDEX_DrvStretchBlt, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvStretchBlt))},
     {INDEX_DrvStretchBltROP, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvStretchBltROP))},
+    {INDEX_DrvTextOut, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvTextOut))},
 };
 
 }  // namespace
