@@ -222,5 +222,26 @@ TEST(GlyphSetResource, DriverResourceMapsCodePage932) {
   FreeGlyphSetBlock(set);
 }
 
+// The glyph set of a device font by its charset: the driver's default set (code page 1252 here)
+// for an ANSI font, the resource's SHIFTJIS set for charset 128, made once and kept.
+TEST(DeviceGlyphSets, ChosenByCharsetAndCached) {
+  ASSERT_TRUE(BuildDefaultGlyphSet());
+  HANDLE module = reinterpret_cast<HANDLE>(GetModuleHandleW(nullptr));
+  const FD_GLYPHSET* ansi = GetDeviceGlyphSet(module, 0);
+  ASSERT_NE(ansi, nullptr);
+  bool euro = false;
+  for (ULONG r = 0; r < ansi->cRuns; ++r)
+    for (USHORT g = 0; g < ansi->awcrun[r].cGlyphs; ++g)
+      euro = euro || (ansi->awcrun[r].wcLow + g == 0x20AC && ansi->awcrun[r].phg[g] == 0x80);
+  EXPECT_TRUE(euro);
+  const FD_GLYPHSET* shiftJis = GetDeviceGlyphSet(module, kShiftJisCharset);
+  ASSERT_NE(shiftJis, nullptr);
+  EXPECT_NE(shiftJis, ansi);
+  EXPECT_GT(shiftJis->cGlyphsSupported, 7400u);
+  EXPECT_EQ(GetDeviceGlyphSet(module, kShiftJisCharset), shiftJis);
+  FreeGlyphSetCache();
+  EXPECT_EQ(GetDeviceGlyphSet(nullptr, 0), nullptr);
+}
+
 }  // namespace
 }  // namespace lumo::render::testing
