@@ -12,6 +12,7 @@
 #include "fonts/glyph_sets.h"
 #include "fonts/resident_fonts.h"
 #include "lumo/core/spooler_data.h"
+#include "lumo/core/tracked_memory.h"
 #include "render_fixture.h"
 #include "text/font_mode.h"
 #include "win32/kernel.h"
@@ -149,6 +150,60 @@ TEST_P(CoverageTest, DecidesTheModeAndTheCodesSent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, CoverageTest, ::testing::ValuesIn(kCoverage), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+});
+
+// Metrics of a TrueType family as GDI gives them: the record, then the family name.
+std::vector<BYTE> MetricsOf(const std::u16string& family, BYTE charset) {
+  std::vector<BYTE> block(sizeof(IFIMETRICS) + (family.size() + 1) * sizeof(char16_t), 0);
+  auto* ifi = reinterpret_cast<IFIMETRICS*>(block.data());
+  ifi->cjThis = static_cast<ULONG>(block.size());
+  ifi->dpwszFamilyName = sizeof(IFIMETRICS);
+  ifi->jWinCharSet = charset;
+  std::memcpy(block.data() + sizeof(IFIMETRICS), family.c_str(), family.size() * sizeof(char16_t));
+  return block;
+}
+
+struct SubstitutionCase {
+  const char* name;
+  std::u16string family;
+  BYTE charset;
+  DWORD tableMode;  // setting 329
+  int index;
+};
+
+// The sample model pairs Courier New with Courier, Times New Roman with CG Times, and Arial with
+// Univers. With setting 329 other than 1 nothing is substituted and the run downloads its font
+// instead of failing.
+const SubstitutionCase kSubstitutions[] = {
+    {"Courier New by the table", u"Courier New", 0, 1, 0},
+    {"Arial by the table", u"Arial", 0, 1, 2},
+    {"another charset", u"Arial", 128, 1, text::kNoDeviceFont},
+    {"a family without a pair", u"Verdana", 0, 1, text::kNoDeviceFont},
+    {"the table way off", u"Courier New", 0, 0, text::kNoDeviceFont},
+    {"the table way kept", u"Courier New", 0, 255, text::kNoDeviceFont},
+};
+
+class SubstitutionTest : public DeviceFontTest, public ::testing::WithParamInterface<SubstitutionCase> {};
+
+TEST_P(SubstitutionTest, FindsThePairedDeviceFontOrNone) {
+  const SubstitutionCase& c = GetParam();
+  ASSERT_EQ(LoadDeviceFontTables(pdev), 1);
+  Set(329, c.tableMode);
+  const std::vector<BYTE> metrics = MetricsOf(c.family, c.charset);
+  int index = 99;
+  EXPECT_EQ(text::SubstituteForMetrics(pdev, *reinterpret_cast<const IFIMETRICS*>(metrics.data()), FO_TYPE_TRUETYPE,
+                                       &index),
+            0);
+  EXPECT_EQ(index, c.index);
+  core::TrackedFree(pdev->deviceFonts.fontSubstitution);
+  pdev->deviceFonts.fontSubstitution = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, SubstitutionTest, ::testing::ValuesIn(kSubstitutions), [](const auto& info) {
   std::string name = info.param.name;
   for (char& ch : name)
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';

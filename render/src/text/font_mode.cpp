@@ -56,8 +56,14 @@ int SubstituteDeviceFont(RenderPdev* pdev, FONTOBJ* font, int* deviceIndex) {
   *deviceIndex = kNoDeviceFont;
   const IFIMETRICS* ifi = FONTOBJ_pifi(font);
   if (ifi == nullptr) return -1;
+  return SubstituteForMetrics(pdev, *ifi, font->flFontType, deviceIndex);
+}
+
+int SubstituteForMetrics(RenderPdev* pdev, const IFIMETRICS& metrics, FLONG flFontType, int* deviceIndex) {
+  *deviceIndex = kNoDeviceFont;
+  const IFIMETRICS* ifi = &metrics;
   const DeviceFontTables* tables = DeviceFonts(pdev);
-  if (tables == nullptr || tables->count == 0 || !IsTrueType(font)) return 0;
+  if (tables == nullptr || tables->count == 0 || (flFontType & FO_TYPE_TRUETYPE) == 0) return 0;
   // Substitution asked for without the table's way of substituting names no device font: the
   // font is downloaded rather than the text lost.
   if (GetPdevSettingWord(pdev, text_ids::kTrueTypeMode) != kSubstituteByTable) return 0;

@@ -30,6 +30,8 @@ int ChooseFontMode(RenderPdev* pdev, FONTOBJ* font, const STROBJ* str, FontMode*
 // The device font that the substitution table pairs with the font: 0 with the index or
 // kNoDeviceFont, -1 when the font cannot be examined or the table cannot be had.
 int SubstituteDeviceFont(RenderPdev* pdev, FONTOBJ* font, int* deviceIndex);
+// The same for the font's metrics and type flags.
+int SubstituteForMetrics(RenderPdev* pdev, const IFIMETRICS& metrics, FLONG flFontType, int* deviceIndex);
 
 // The codes of a substituted run as the device font takes them, and whether the resident font
 // has every one of them (else the mode turns to 1, a download). 0, or -1 when the device font
