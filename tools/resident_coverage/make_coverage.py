@@ -20,7 +20,7 @@ LATIN = {
     "serif": LIB + "LiberationSerif-Regular.ttf",
     "mono": LIB + "LiberationMono-Regular.ttf",
 }
-CJK_PATTERN = ":lang=ja"
+CJK_PATTERN = "IPAGothic:lang=ja"  # the bootstrap's CJK font
 
 
 def charset(path):
@@ -63,8 +63,9 @@ def cp932_codes():
 
 
 def cjk_font():
-    found = subprocess.run(["fc-list", CJK_PATTERN, "file"], capture_output=True, text=True).stdout.split()
-    return found[0].rstrip(":") if found else None
+    found = subprocess.run(["fc-match", "--format", "%{file}", CJK_PATTERN], capture_output=True, text=True).stdout
+    langs = subprocess.run(["fc-query", "--format", "%{lang}", found], capture_output=True, text=True).stdout if found else ""
+    return os.path.realpath(found) if "ja" in langs.split("|") else None
 
 
 def main():
