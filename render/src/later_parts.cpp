@@ -1,6 +1,6 @@
 // Operations of the renderer's later stages as the device context and the page control call
 // them. Each body stands in until its stage is built and does what a job without that stage
-// needs: no soft fonts, no held-back images, the logical page placed as is.
+// needs: no held-back images, the logical page placed as is.
 #include "later_parts.h"
 
 #include "page/page_control.h"
@@ -9,30 +9,6 @@
 #include "win32/kernel.h"
 
 namespace lumo::render {
-
-// Stands in until the device font stage is built: no device font tables are loaded.
-int LoadDeviceFontTables(RenderPdev* pdev) {
-  (void)pdev;
-  return 1;
-}
-
-// The font substitution table is the device's own and is freed with it, not here.
-void FreeDeviceFontTables(RenderPdev* pdev) { pdev->deviceFonts.tables = nullptr; }
-
-// Stands in until the glyph set stage is built: nothing to build, nothing cached.
-BOOL BuildDefaultGlyphSet() { return TRUE; }
-void FreeGlyphSetCache() {}
-
-// Stands in until the soft font stage is built: no soft font was ever downloaded.
-void ResetSoftFonts(RenderPdev* pdev) {
-  pdev->softFonts.entries = nullptr;
-  pdev->softFonts.count = 0;
-}
-
-int RemoveAllSoftFonts(RenderPdev* pdev) {
-  ResetSoftFonts(pdev);
-  return 0;
-}
 
 // Stands in until the layout stage is built: repeat (2), poster (3) and booklet (4) are refused.
 bool IsLayoutSupported(RenderPdev* pdev) {

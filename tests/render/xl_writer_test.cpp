@@ -553,14 +553,14 @@ TEST_F(XlWriterTest, OtherCharacterAttributesAreHeldOnceTextIsValid) {
 
 // A name the cache cannot hold (here, longer than its field) is never taken as held.
 TEST_F(XlWriterTest, AnOverlongFontNameIsAlwaysWritten) {
-  const std::vector<BYTE> name(120, 'F');
+  const std::vector<BYTE> name(200, 'F');
   const WORD codes[] = {0x41};
   OpenFrame();
   ASSERT_EQ(XlText(pdev, 1, codes, false, false, nullptr, nullptr), 0);
-  ASSERT_EQ(XlSetFont(pdev, 120, name.data(), 10.0f, 0), 0);
-  ASSERT_EQ(XlSetFont(pdev, 120, name.data(), 10.0f, 0), 0);
-  ASSERT_EQ(XlSetFont(pdev, 97, name.data(), 10.0f, 0), 0);
-  ASSERT_EQ(XlSetFont(pdev, 97, name.data(), 10.0f, 0), 0);
+  ASSERT_EQ(XlSetFont(pdev, 200, name.data(), 10.0f, 0), 0);
+  ASSERT_EQ(XlSetFont(pdev, 200, name.data(), 10.0f, 0), 0);
+  ASSERT_EQ(XlSetFont(pdev, 127, name.data(), 10.0f, 0), 0);
+  ASSERT_EQ(XlSetFont(pdev, 127, name.data(), 10.0f, 0), 0);
   const auto ops = CloseFrameAndRead();
   EXPECT_EQ(CountOps(ops, 0x6F), 3) << Dump(ops);
 }

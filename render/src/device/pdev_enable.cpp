@@ -180,6 +180,7 @@ void FreeRenderPdev(RenderPdev* pdev) {
   if (pdev->monitorJob != nullptr) core::ReleaseVigil(pdev->monitorJob);
   pdev->monitorJob = nullptr;
   FreeDeviceFontTables(pdev);
+  ResetSoftFonts(pdev);  // fonts a job left registered
   core::TrackedFree(pdev->deviceFonts.fontSubstitution);
   pdev->deviceFonts.fontSubstitution = nullptr;
   if (pdev->printerData != nullptr) HeapFree(pdev->heap, 0, pdev->printerData);

@@ -94,7 +94,7 @@ struct XlStateCache {
   float charBoldValue;
   BYTE charSubMode;
   BYTE writingMode;
-  char fontName[98];  // NUL-terminated, at most 97 characters
+  char fontName[128];  // NUL-terminated: the longest soft-font name, 124 bytes, and room to spare
   float charSize;
   WORD symbolSet;
 };

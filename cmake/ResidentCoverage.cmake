@@ -1,0 +1,26 @@
+# Turns render/src/fonts/resident_coverage.txt (one group of covered UTF-16 codes a line,
+# "group: first-last ...") into a C++ include of one range array per group, from which the
+# renderer builds the resident fonts' missing-character bitmaps. Run with -P:
+#   -DCOVERAGE_INPUT=<resident_coverage.txt> -DCOVERAGE_OUTPUT=<resident_coverage.inc>
+file(STRINGS "${COVERAGE_INPUT}" lines REGEX "^[a-z]+:")
+set(out "// Generated from resident_coverage.txt by cmake/ResidentCoverage.cmake. Do not edit.\n")
+foreach(line ${lines})
+  string(REGEX MATCH "^([a-z]+):(.*)$" _ "${line}")
+  set(group "${CMAKE_MATCH_1}")
+  string(STRIP "${CMAKE_MATCH_2}" body)
+  string(REPLACE " " ";" items "${body}")
+  set(entries "")
+  foreach(item ${items})
+    if(item MATCHES "^([0-9a-f]+)-([0-9a-f]+)$")
+      string(APPEND entries "{0x${CMAKE_MATCH_1}, 0x${CMAKE_MATCH_2}},")
+    elseif(item MATCHES "^([0-9a-f]+)$")
+      string(APPEND entries "{0x${CMAKE_MATCH_1}, 0x${CMAKE_MATCH_1}},")
+    else()
+      message(FATAL_ERROR "${COVERAGE_INPUT}: '${item}' in group ${group} is not a code or a range")
+    endif()
+  endforeach()
+  string(APPEND out "constexpr CoverageRange kCoverage_${group}[] = {${entries}};\n")
+endforeach()
+file(WRITE "${COVERAGE_OUTPUT}.tmp" "${out}")
+file(COPY_FILE "${COVERAGE_OUTPUT}.tmp" "${COVERAGE_OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${COVERAGE_OUTPUT}.tmp")
