@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "conflict_messages.h"
 #include "constraint_engine.h"
 #include "settings_fixture.h"
 #include "win32/kernel.h"
@@ -283,6 +284,110 @@ TEST_F(ConstraintApply, TheDeviceCheckSkipsRulesMarkedForIt) {
   EXPECT_EQ(Get(265), 1);
   EXPECT_EQ(Get(274), 1);
   EXPECT_EQ(Get(7), 1);  // the orientation is put back
+}
+
+// The operator of the conflict dialog: records what it shows and presses one button.
+struct DialogOperator {
+  int button = IDOK;
+  bool seen = false;
+  std::u16string caption;
+  static BOOL Act(HWND window, void* context) {
+    auto* self = static_cast<DialogOperator*>(context);
+    if (self->seen) return TRUE;  // the press is being handled
+    LumoWindowInfo windows[32] = {};
+    const int count = LumoDescribeWindows(window, windows, 32);
+    for (int i = 0; i < count && i < 32; ++i) {
+      if (windows[i].parent == nullptr) self->caption = windows[i].text;
+      if (windows[i].id == self->button && windows[i].parent != nullptr) {
+        self->seen = true;
+        return LumoClick(windows[i].hwnd);
+      }
+    }
+    return FALSE;
+  }
+};
+
+TEST_F(ConstraintApply, TheConflictDialogListsWhatBlocksAndWhatWouldChange) {
+  Set(16, 2);
+  Set(407, 1);
+  Set(773, 1);
+  const TypedValue thick(TypeOf(267), 1);
+  ConstraintState state;
+  ASSERT_EQ(CheckSettingValue(kCheckAll, database, devmode(), printerData(), nullptr, 267, thick.type,
+                              thick.pointer(), &state, nullptr),
+            kEngineOk);
+  ASSERT_EQ(state.resolution, kResolveAsk);
+  const ConflictContext c{{resources, database, devmode(), printerData()}, nullptr, 267, thick.type,
+                          thick.pointer(), &state};
+  std::vector<ConflictRow> conflicts;
+  std::vector<ConflictRow> changes;
+  ASSERT_TRUE(BuildConflictRows(c, &conflicts, &changes));
+  ASSERT_EQ(conflicts.size(), 2u);
+  EXPECT_EQ(conflicts[0].cells[0], u"PaperType");
+  EXPECT_EQ(conflicts[0].cells[1], u"Thick paper");
+  EXPECT_EQ(conflicts[1].cells[0], u"Duplex");  // the or-chain stops at its first true condition
+  EXPECT_EQ(conflicts[1].cells[1], u"Long edge");
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].cells[0], u"Duplex");
+  EXPECT_EQ(changes[0].cells[1], u"Long edge");
+  EXPECT_EQ(changes[0].cells[2], u"Off");
+  EXPECT_EQ(changes[1].cells[0], u"Staple");
+  EXPECT_EQ(changes[1].cells[1], u"Top left");
+  EXPECT_EQ(changes[1].cells[2], u"Off");
+  ResetConstraintState(&state);
+}
+
+// The conflict dialog's lists are list views; until the window system has them the dialog
+// cannot be made, and a change that needs it is not made.
+bool HaveListViews() {
+  WNDCLASSEXW type{};
+  type.cbSize = sizeof type;
+  return GetClassInfoExW(nullptr, u"SysListView32", &type) != FALSE;
+}
+
+TEST_F(ConstraintApply, TheConflictDialogAppliesOnlyWhenAccepted) {
+  Set(16, 2);
+  if (!HaveListViews()) {
+    EXPECT_EQ(Apply(267, 1), kApplyFailure);
+    EXPECT_EQ(Get(267), 0);
+    EXPECT_EQ(Get(16), 2);
+    GTEST_SKIP() << "the window system has no list view yet";
+  }
+  struct Case {
+    int button;
+    WORD result;
+  } cases[] = {{IDCANCEL, kApplyUnchanged}, {5, kApplyUnchanged}, {IDOK, kApplyApplied}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.button);
+    DialogOperator op;
+    op.button = k.button;
+    LumoSetOperator(&DialogOperator::Act, &op);
+    std::vector<WORD> changed;
+    EXPECT_EQ(Apply(267, 1, &changed), k.result);
+    LumoSetOperator(nullptr, nullptr);
+    EXPECT_TRUE(op.seen);
+    EXPECT_EQ(op.caption, u"Settings conflict");
+    EXPECT_EQ(Get(267), k.result == kApplyApplied ? 1 : 0);
+    EXPECT_EQ(Get(16), k.result == kApplyApplied ? 1 : 2);
+    if (k.result == kApplyApplied) {
+      EXPECT_EQ(changed, (std::vector<WORD>{267, 16, 407}));
+    }
+  }
+}
+
+TEST_F(ConstraintApply, AcceptingTheConflictDialogWithNothingToChangeAppliesNothing) {
+  if (!HaveListViews()) GTEST_SKIP() << "the window system has no list view yet";
+  ConstraintState state;
+  state.resolution = kResolveAsk;  // no fired rule forces anything
+  const TypedValue thick(TypeOf(267), 1);
+  DialogOperator op;
+  LumoSetOperator(&DialogOperator::Act, &op);
+  ConflictList changed;
+  EXPECT_EQ(ResolveConflict(Context(), 267, thick.type, thick.pointer(), &changed, &state), kApplyUnchanged);
+  LumoSetOperator(nullptr, nullptr);
+  EXPECT_TRUE(op.seen);
+  EXPECT_EQ(changed.ids.count, 0);
+  EXPECT_EQ(Get(267), 0);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ struct Case {
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
-      {"duplex without the unit (kind 7, type 1 over type 4)", {{775, 0}}, 16, 2, 1, {775, 16, 0}, 0},
+      {"duplex without the unit", {{775, 0}}, 16, 2, 1, {775, 16, 0}, 0},
       {"duplex with the unit", {}, 16, 3, 0, {}, 0},
       {"transparency from tray 2 (first group)", {{264, 2}}, 267, 2, 2, {264, 267, 0}, 0},
       {"transparency two-sided with slip sheets (and-linked group)", {{16, 2}, {273, 1}}, 267, 2, 2,
@@ -113,11 +113,14 @@ TEST_F(ConstraintEngine, EveryRuleKindOfTheSampleModel) {
 }
 
 TEST_F(ConstraintEngine, FiredRulesAreRecordedByKind) {
-  Set(775, 0);
-  const LONG duplex = 2;
-  const Outcome out = Check(kCheckAll, 16, &duplex);
-  EXPECT_EQ(out.rules7, (std::vector<WORD>{1, 11}));
+  SetCustomSize(262, 2100, 4000);
+  Set(265, 27);
+  Set(274, 1);
+  const LONG custom = 262;
+  const Outcome out = Check(kCheckAll, 8, &custom);
+  EXPECT_EQ(out.rules7, (std::vector<WORD>{8, 12}));
   EXPECT_TRUE(out.rules8.empty());
+  EXPECT_EQ(out.flags, 0x30);
   const LONG mode = 2;
   EXPECT_EQ(Check(kCheckAll, 276, &mode).rules8, (std::vector<WORD>{11}));
 }
