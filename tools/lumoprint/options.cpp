@@ -49,6 +49,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
       options->help = true;
       continue;
     }
+    if (argument == "--capabilities") {
+      options->capabilities = true;
+      continue;
+    }
     // Every other option takes a value, either as the next argument or after '='.
     std::string name = argument, value;
     bool hasValue = false;
@@ -131,6 +135,9 @@ std::string HelpText(unsigned maxCopies) {
          "                   one per page (FILE.png gives FILE-1.png, FILE-2.png ...)\n"
          "  --preview-dpi N  resolution of the preview (" + std::to_string(kMinPreviewDpi) + " to " +
          std::to_string(kMaxPreviewDpi) + ", default 100)\n"
+         "  --capabilities   list what the printer offers (papers with their sizes, paper sources,\n"
+         "                   resolutions, copies, two-sided printing, collation, orientation,\n"
+         "                   pages per sheet), the default marked with *, and print nothing\n"
          "  --help           this text\n"
          "\n"
          "It shows each page as it goes and ends with the pages, the bytes and where the job went.\n"

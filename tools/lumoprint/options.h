@@ -23,6 +23,7 @@ struct Options {
   std::string preview;      // host path of the preview PNGs (page numbers added); empty: none
   int previewDpi = 100;
   bool help = false;
+  bool capabilities = false;  // list what the printer offers instead of printing
 };
 
 inline constexpr long kMaxPages = 100000;

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "capabilities.h"
+#include "document_devmode.h"
 #include "job_settings.h"
 #include "lumo/core/devmode.h"
 #include "lumo/core/spooler_data.h"
@@ -254,6 +256,12 @@ bool CheckCopies(HANDLE printer, const Options& options, std::string* error) {
   return true;
 }
 
+int ListCapabilities(HANDLE printer, const std::u16string& printerName, std::ostream& out, std::ostream& err) {
+  std::string error;
+  if (!PrintCapabilities(printer, printerName, out, &error)) return Failed(err, error);
+  return kExitPrinted;
+}
+
 int RunJob(const Options& options, std::ostream& out, std::ostream& err) {
   std::string error;
   std::filesystem::path output;
@@ -289,11 +297,17 @@ int RunJob(const Options& options, std::ostream& out, std::ostream& err) {
     return Failed(err, "cannot open the printer " + Printable(ToUtf8(printerName)) + ": " + LastError());
   }
   PrinterHandle printer(rawPrinter);
+  if (options.capabilities) return ListCapabilities(printer.get(), printerName, out, err);
   if (!CheckCopies(printer.get(), options, &error)) return Failed(err, error, kExitUsage);
   auto settings = std::make_unique<JobSettings>();
   if (!ReadDefaultDevmode(printer.get(), *settings, &error)) return Failed(err, error);
   if (const int status = ApplyJobSettings(printer.get(), options, *settings, out, &error); status != kExitPrinted) {
     return Failed(err, error, status);
+  }
+  // As an application does: the interface library merges and validates the job's settings.
+  if (!DocumentDevmode(printer.get(), printerName, settings->Devmode(), settings->Devmode(), settings->devmode.size(),
+                       &error)) {
+    return Failed(err, error);
   }
 
   std::u16string outputFile;

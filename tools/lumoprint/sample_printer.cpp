@@ -21,6 +21,7 @@
 #include "lumo/core/printer_data.h"
 #include "lumo/core/setting_table.h"
 #include "lumo/core/spooler_data.h"
+#include "lumo/core/tracked_memory.h"
 #include "lumo/sample_model.h"
 #include "print_text.h"
 #include "win32/kernel.h"
@@ -174,6 +175,25 @@ bool StoreDefaultDevmode(HANDLE printer, const std::u16string& printerName, std:
   return true;
 }
 
+// Marks the printer's driver as a user-mode driver with the model's value for it, as an
+// administrator's first visit to the printer's properties does: without the mark every
+// application that asks for the printer's settings is warned twice.
+bool MarkUserModeDriver(HANDLE printer, std::string* error) {
+  core::ModelDatabase* database = core::OpenModelDatabase(printer);
+  if (database == nullptr) return FailWithLastError(error, "cannot open the printer's model database");
+  WCHAR* mark = nullptr;
+  const bool read = core::GetModelString(&database->main, &database->linked, 3501, &mark) == core::kModelDbOk;
+  core::CloseAllocatedModelDatabase(database);
+  if (!read || mark == nullptr) return Fail(error, "the printer's model has no user-mode driver mark");
+  std::u16string value = mark;
+  core::TrackedFree(mark);
+  std::u16string name = u"SPLUserModePrinterDriver";
+  const DWORD status = SetPrinterDataW(printer, name.data(), REG_SZ, reinterpret_cast<LPBYTE>(value.data()),
+                                       static_cast<DWORD>(value.size() * sizeof(WCHAR)));
+  if (status != ERROR_SUCCESS) return Fail(error, "cannot mark the printer's driver: " + ErrorText(status));
+  return true;
+}
+
 // Whether the printer holds a default DEVMODE of this driver.
 bool HasDefaultDevmode(HANDLE printer) {
   DWORD needed = 0;
@@ -262,7 +282,7 @@ bool InstallSamplePrinter(const SamplePrinterSetup& setup, std::string* error) {
   info.Priority = 1;
   HANDLE printer = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   if (printer == nullptr) return FailWithLastError(error, "cannot add the printer " + ToUtf8(printerName));
-  const bool stored = StoreDefaultDevmode(printer, printerName, error);
+  const bool stored = StoreDefaultDevmode(printer, printerName, error) && MarkUserModeDriver(printer, error);
   if (!stored) {
     // A printer without its defaults would print with whatever the driver guesses: not kept.
     DeletePrinter(printer);

@@ -1,0 +1,394 @@
+// Applying a value: each resolution type with the boxes and answers the user sees, forced
+// changes, range limits, copies, zoom and poster, and the paper and device settings check.
+#include "constraint_apply.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "conflict_messages.h"
+#include "constraint_engine.h"
+#include "settings_fixture.h"
+#include "win32/kernel.h"
+#include "win32/testing/user.h"
+#include "win32/user.h"
+
+namespace lumo::ui {
+namespace {
+
+using testing::SettingsTest;
+using testing::TypedValue;
+
+struct Box {
+  std::u16string caption;
+  std::u16string text;
+  UINT style;
+  int answer;
+};
+
+class ConstraintApply : public SettingsTest {
+ protected:
+  ApplyContext Context() {
+    ApplyContext c;
+    c.module = resources;
+    c.database = database;
+    c.devmode = devmode();
+    c.printerData = printerData();
+    return c;
+  }
+
+  // Checks the value as the page framework does, then applies it.
+  WORD Apply(core::SettingId setting, LONG value, std::vector<WORD>* changed = nullptr,
+             const ApplyContext* context = nullptr) {
+    const TypedValue typed(TypeOf(setting), value);
+    ConstraintState state;
+    EXPECT_EQ(CheckSettingValue(kCheckAll, database, devmode(), printerData(), nullptr, setting, typed.type,
+                                typed.pointer(), &state, nullptr),
+              kEngineOk);
+    WORD* list = nullptr;
+    const WORD result =
+        ApplySettingValue(context != nullptr ? *context : Context(), setting, typed.type, typed.pointer(), &list,
+                          &state);
+    ResetConstraintState(&state);
+    if (changed != nullptr) changed->clear();
+    for (WORD* id = list; id != nullptr && *id != 0; ++id) {
+      if (changed != nullptr) changed->push_back(*id);
+    }
+    if (list != nullptr) GlobalFree(list);
+    return result;
+  }
+
+  std::vector<Box> Boxes() {
+    std::vector<Box> boxes;
+    for (int i = 0; i < LumoMessageBoxCount(); ++i) {
+      WCHAR caption[256] = {};
+      WCHAR text[2048] = {};
+      Box box{};
+      LumoGetMessageBox(i, caption, 256, text, 2048, &box.style, &box.answer);
+      box.caption = caption;
+      box.text = text;
+      boxes.push_back(box);
+    }
+    return boxes;
+  }
+
+  void Answer(std::initializer_list<int> answers) {
+    const std::vector<int> list(answers);
+    LumoSetMessageBoxAnswers(list.data(), static_cast<int>(list.size()));
+  }
+};
+
+TEST_F(ConstraintApply, TheCurrentValueChangesNothing) {
+  std::vector<WORD> changed;
+  EXPECT_EQ(Apply(16, 1, &changed), kApplyUnchanged);
+  EXPECT_TRUE(changed.empty());
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ConstraintApply, AValueWithoutConflictIsWritten) {
+  std::vector<WORD> changed;
+  EXPECT_EQ(Apply(16, 2, &changed), kApplyApplied);
+  EXPECT_EQ(changed, std::vector<WORD>{16});
+  EXPECT_EQ(Get(16), 2);
+}
+
+TEST_F(ConstraintApply, ANotAllowedValueIsRefusedWithTheSettingsThatBlockIt) {
+  Set(775, 0);
+  EXPECT_EQ(Apply(16, 2), kApplyNotAllowed);
+  EXPECT_EQ(Get(16), 1);
+  const std::vector<Box> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, u"Printer Driver");
+  EXPECT_EQ(boxes[0].text, u"Duplex cannot be changed while these settings are chosen:\n\t(unnamed setting) : Off");
+  EXPECT_EQ(boxes[0].style, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+}
+
+TEST_F(ConstraintApply, AnInformationMessageNamesTheBlockingSettingsAndTrays) {
+  Set(264, 2);
+  EXPECT_EQ(Apply(267, 2), kApplyUnchanged);
+  EXPECT_EQ(Get(267), 0);
+  std::vector<Box> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"PaperType cannot be set to Transparency.\nIt conflicts with:\n\tPaper source : Tray 2");
+
+  // A custom paper too large for the printer names the output paper behind the size flag.
+  LumoClearMessageBoxes();
+  Set(264, 7);
+  SetCustomSize(262, 3100, 2970);
+  EXPECT_EQ(Apply(8, 262), kApplyUnchanged);
+  boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"Paper size cannot be set to Custom 1 (310x297mm).\nIt conflicts with:"
+                           u"\n\tOutputPaperSize : Same as paper size");
+}
+
+TEST_F(ConstraintApply, ForcedChangesApplyWithoutAsking) {
+  SetCustomSize(262, 2100, 2970);
+  Set(265, 27);
+  std::vector<WORD> changed;
+  EXPECT_EQ(Apply(8, 262, &changed), kApplyApplied);
+  EXPECT_EQ(changed, (std::vector<WORD>{8, 265}));
+  EXPECT_EQ(Get(8), 262);
+  EXPECT_EQ(Get(265), 1);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ConstraintApply, AConfirmationBoxAsksBeforeForcedChanges) {
+  Set(268, 1);
+  Answer({IDCANCEL});
+  EXPECT_EQ(Apply(341, 4), kApplyUnchanged);
+  EXPECT_EQ(Get(341), 0);
+  EXPECT_EQ(Get(268), 1);
+  std::vector<Box> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            u"LayoutMode: Booklet needs the binding position Long edge (right). These settings will change:"
+            u"\n\tBindingEdge : Long edge (left)\n\nApply the change?");
+  EXPECT_EQ(boxes[0].style, static_cast<UINT>(MB_OKCANCEL | MB_ICONINFORMATION));
+
+  LumoClearMessageBoxes();
+  Answer({IDOK});
+  std::vector<WORD> changed;
+  EXPECT_EQ(Apply(341, 4, &changed), kApplyApplied);
+  EXPECT_EQ(changed, (std::vector<WORD>{341, 268}));
+  EXPECT_EQ(Get(268), 0);
+}
+
+TEST_F(ConstraintApply, CopiesOutsideTheModelsRangeKeepTheOldCount) {
+  Set(12, 3);
+  EXPECT_EQ(Apply(12, 1000), kApplyUnchanged);
+  EXPECT_EQ(Get(12), 3);
+  const std::vector<Box> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"Copies must be from 1 to 999.");
+}
+
+TEST_F(ConstraintApply, ACopyCountTheRulesRefuseIsWrittenBack) {
+  // 150 copies are explained and declined (type 2); 600 are not allowed at all (type 1).
+  // Either way the count the user had stays.
+  Set(12, 3);
+  struct Case {
+    LONG copies;
+    WORD result;
+  } cases[] = {{150, kApplyUnchanged}, {600, kApplyNotAllowed}, {50, kApplyApplied}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copies);
+    std::vector<WORD> changed;
+    EXPECT_EQ(Apply(12, c.copies, &changed), c.result);
+    EXPECT_EQ(Get(12), c.result == kApplyApplied ? c.copies : 3);
+    EXPECT_EQ(changed.empty(), c.result != kApplyApplied);
+    if (c.result == kApplyApplied) Set(12, 3);
+  }
+}
+
+TEST_F(ConstraintApply, BindingMarginLimitsFollowTheMarginUnit) {
+  struct Case {
+    LONG unit;
+    LONG margin;
+    WORD result;
+    const char16_t* message;
+  } cases[] = {{0, 300, kApplyApplied, nullptr},
+               {0, 301, kApplyUnchanged, u"BindingMarginFront must be from 0.0 to 30.0."},
+               {1, 118, kApplyApplied, nullptr},  // 300 tenths of a millimetre are 118 hundredths of an inch
+               {1, 119, kApplyUnchanged, u"BindingMarginFront must be from 0.00 to 1.18."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.margin);
+    LumoClearMessageBoxes();
+    Set(269, 0);
+    Set(382, c.unit);
+    EXPECT_EQ(Apply(269, c.margin), c.result);
+    const std::vector<Box> boxes = Boxes();
+    if (c.message == nullptr) {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, c.message);
+    }
+  }
+}
+
+TEST_F(ConstraintApply, ZoomLimitsDependOnZoomBeingOn) {
+  Set(262, 1);
+  EXPECT_EQ(Apply(332, 20), kApplyUnchanged);
+  EXPECT_EQ(Boxes().size(), 1u);
+  Set(262, 0);
+  EXPECT_EQ(Apply(332, 20), kApplyApplied);
+  EXPECT_EQ(Get(332), 20);
+}
+
+TEST_F(ConstraintApply, APosterThatDoesNotMatchTheZoomIsPointedOut) {
+  Set(341, 3);
+  Set(262, 1);
+  Set(8, 9);
+  Set(261, 267);
+  Set(332, 100);
+  std::vector<WORD> changed;
+  EXPECT_EQ(Apply(416, 2, &changed), kApplyApplied);  // 2 x 2 at 100 %: too small
+  EXPECT_EQ(Get(416), 2);
+  std::vector<Box> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find(u"smaller than the poster"), std::u16string::npos);
+  EXPECT_EQ(boxes[0].style, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+
+  LumoClearMessageBoxes();
+  EXPECT_EQ(Apply(332, 150), kApplyApplied);  // fits
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(Apply(332, 250), kApplyApplied);  // too large, still applied
+  boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find(u"larger than the poster"), std::u16string::npos);
+}
+
+TEST_F(ConstraintApply, APosterValueStaysAppliedWhenItsMessageCannotBeComposed) {
+  Set(341, 3);
+  Set(262, 1);
+  Set(8, 9);
+  Set(261, 267);
+  Set(332, 100);
+  ApplyContext withoutTexts = Context();
+  withoutTexts.module = nullptr;
+  std::vector<WORD> changed;
+  EXPECT_EQ(Apply(416, 2, &changed, &withoutTexts), kApplyApplied);
+  EXPECT_EQ(Get(416), 2);
+  EXPECT_EQ(changed, std::vector<WORD>{416});
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ConstraintApply, ThePaperCheckReplacesAnUnknownPaperAndAppliesDeviceRules) {
+  WCHAR* text = nullptr;
+  EXPECT_EQ(CheckPaperSettings(false, resources, printer, database, devmode(), printerData(), &text), kApplyUnchanged);
+  EXPECT_EQ(text, nullptr);
+
+  Set(8, 2);  // a paper the model does not list
+  Set(775, 0);
+  Set(16, 2);
+  ASSERT_EQ(CheckPaperSettings(false, resources, printer, database, devmode(), printerData(), &text), kApplyApplied);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::u16string(text),
+            u"These settings were changed to fit the printer:\n\tPaper size : Letter\n\tDuplex : Off");
+  GlobalFree(text);
+  EXPECT_EQ(Get(8), 1);  // the model's default paper for this user's country
+  EXPECT_EQ(Get(16), 1);
+}
+
+TEST_F(ConstraintApply, TheDeviceCheckSkipsRulesMarkedForIt) {
+  // Both rules of the custom size fire; the one marked 0x100 is left to the pages.
+  Set(8, 262);
+  SetCustomSize(262, 2100, 4000);
+  Set(265, 27);
+  Set(274, 1);
+  WCHAR* text = nullptr;
+  ASSERT_EQ(CheckPaperSettings(false, resources, printer, database, devmode(), printerData(), &text), kApplyApplied);
+  GlobalFree(text);
+  EXPECT_EQ(Get(265), 1);
+  EXPECT_EQ(Get(274), 1);
+  EXPECT_EQ(Get(7), 1);  // the orientation is put back
+}
+
+// The operator of the conflict dialog: records what it shows and presses one button.
+struct DialogOperator {
+  int button = IDOK;
+  bool seen = false;
+  std::u16string caption;
+  static BOOL Act(HWND window, void* context) {
+    auto* self = static_cast<DialogOperator*>(context);
+    if (self->seen) return TRUE;  // the press is being handled
+    LumoWindowInfo windows[32] = {};
+    const int count = LumoDescribeWindows(window, windows, 32);
+    for (int i = 0; i < count && i < 32; ++i) {
+      if (windows[i].parent == nullptr) self->caption = windows[i].text;
+      if (windows[i].id == self->button && windows[i].parent != nullptr) {
+        self->seen = true;
+        return LumoClick(windows[i].hwnd);
+      }
+    }
+    return FALSE;
+  }
+};
+
+TEST_F(ConstraintApply, TheConflictDialogListsWhatBlocksAndWhatWouldChange) {
+  Set(16, 2);
+  Set(407, 1);
+  Set(773, 1);
+  const TypedValue thick(TypeOf(267), 1);
+  ConstraintState state;
+  ASSERT_EQ(CheckSettingValue(kCheckAll, database, devmode(), printerData(), nullptr, 267, thick.type,
+                              thick.pointer(), &state, nullptr),
+            kEngineOk);
+  ASSERT_EQ(state.resolution, kResolveAsk);
+  const ConflictContext c{{resources, database, devmode(), printerData()}, nullptr, 267, thick.type,
+                          thick.pointer(), &state};
+  std::vector<ConflictRow> conflicts;
+  std::vector<ConflictRow> changes;
+  ASSERT_TRUE(BuildConflictRows(c, &conflicts, &changes));
+  ASSERT_EQ(conflicts.size(), 2u);
+  EXPECT_EQ(conflicts[0].cells[0], u"PaperType");
+  EXPECT_EQ(conflicts[0].cells[1], u"Thick paper");
+  EXPECT_EQ(conflicts[1].cells[0], u"Duplex");  // the or-chain stops at its first true condition
+  EXPECT_EQ(conflicts[1].cells[1], u"Long edge");
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].cells[0], u"Duplex");
+  EXPECT_EQ(changes[0].cells[1], u"Long edge");
+  EXPECT_EQ(changes[0].cells[2], u"Off");
+  EXPECT_EQ(changes[1].cells[0], u"Staple");
+  EXPECT_EQ(changes[1].cells[1], u"Top left");
+  EXPECT_EQ(changes[1].cells[2], u"Off");
+  ResetConstraintState(&state);
+}
+
+// The conflict dialog's lists are list views; until the window system has them the dialog
+// cannot be made, and a change that needs it is not made.
+bool HaveListViews() {
+  WNDCLASSEXW type{};
+  type.cbSize = sizeof type;
+  return GetClassInfoExW(nullptr, u"SysListView32", &type) != FALSE;
+}
+
+TEST_F(ConstraintApply, TheConflictDialogAppliesOnlyWhenAccepted) {
+  Set(16, 2);
+  if (!HaveListViews()) {
+    EXPECT_EQ(Apply(267, 1), kApplyFailure);
+    EXPECT_EQ(Get(267), 0);
+    EXPECT_EQ(Get(16), 2);
+    GTEST_SKIP() << "the window system has no list view yet";
+  }
+  struct Case {
+    int button;
+    WORD result;
+  } cases[] = {{IDCANCEL, kApplyUnchanged}, {5, kApplyUnchanged}, {IDOK, kApplyApplied}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.button);
+    DialogOperator op;
+    op.button = k.button;
+    LumoSetOperator(&DialogOperator::Act, &op);
+    std::vector<WORD> changed;
+    EXPECT_EQ(Apply(267, 1, &changed), k.result);
+    LumoSetOperator(nullptr, nullptr);
+    EXPECT_TRUE(op.seen);
+    EXPECT_EQ(op.caption, u"Settings conflict");
+    EXPECT_EQ(Get(267), k.result == kApplyApplied ? 1 : 0);
+    EXPECT_EQ(Get(16), k.result == kApplyApplied ? 1 : 2);
+    if (k.result == kApplyApplied) {
+      EXPECT_EQ(changed, (std::vector<WORD>{267, 16, 407}));
+    }
+  }
+}
+
+TEST_F(ConstraintApply, AcceptingTheConflictDialogWithNothingToChangeAppliesNothing) {
+  if (!HaveListViews()) GTEST_SKIP() << "the window system has no list view yet";
+  ConstraintState state;
+  state.resolution = kResolveAsk;  // no fired rule forces anything
+  const TypedValue thick(TypeOf(267), 1);
+  DialogOperator op;
+  LumoSetOperator(&DialogOperator::Act, &op);
+  ConflictList changed;
+  EXPECT_EQ(ResolveConflict(Context(), 267, thick.type, thick.pointer(), &changed, &state), kApplyUnchanged);
+  LumoSetOperator(nullptr, nullptr);
+  EXPECT_TRUE(op.seen);
+  EXPECT_EQ(changed.ids.count, 0);
+  EXPECT_EQ(Get(267), 0);
+}
+
+}  // namespace
+}  // namespace lumo::ui
