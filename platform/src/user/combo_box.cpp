@@ -10,6 +10,7 @@
 #include "internal/reset.h"
 #include "internal/text.h"
 #include "user/controls.h"
+#include "user/painting.h"
 #include "user/window_table.h"
 
 namespace lumo::platform::detail {
@@ -522,6 +523,19 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       if (KindOf(style) == CBS_SIMPLE && RowAt(hwnd, lParam) >= 0) Notify(hwnd, CBN_DBLCLK);
       return 0;
     case WM_KEYDOWN: Key(hwnd, wParam); return 0;
+    case WM_PAINT:
+      if ((style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0 && KindOf(style) == CBS_DROPDOWNLIST) {
+        // The parent draws the chosen item into the selection field.
+        const ComboState state = Load(hwnd);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        const RECT field{kBorder, kBorder, client.right - kBorder, kBorder + static_cast<int>(state.fieldHeight)};
+        const LONG_PTR data = state.current >= 0 ? state.items[static_cast<std::size_t>(state.current)].data : 0;
+        PaintOwnerDrawn(hwnd, ODT_COMBOBOX, static_cast<UINT>(state.current), ODS_COMBOBOXEDIT, static_cast<ULONG_PTR>(data),
+                        &field);
+        return 0;
+      }
+      return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_CHAR:
       if (!IsWindow(edit)) TypeInList(hwnd, static_cast<WCHAR>(wParam));
       return 0;

@@ -4,6 +4,7 @@
 
 #include "internal/text.h"
 #include "user/controls.h"
+#include "user/painting.h"
 #include "user/window_table.h"
 #include "win32/kernel.h"
 
@@ -54,6 +55,7 @@ void FreeWindow(HWND hwnd) {
   SendMessageW(hwnd, WM_NCDESTROY, 0, 0);
   ForgetWindowMessages(hwnd);
   ForgetScrollBars(hwnd);
+  ForgetPainting(hwnd);
   if (auto parent = PeekWindow(window->parent)) std::erase(parent->children, hwnd);
   {
     std::lock_guard lock(ClassMutex());
