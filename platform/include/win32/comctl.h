@@ -65,11 +65,4 @@ struct NMUPDOWN {
 };
 using LPNMUPDOWN = NMUPDOWN*;
 
-#ifndef SB_LINEUP
-#define SB_LINEUP 0
-#define SB_LINEDOWN 1
-#define SB_THUMBPOSITION 4
-#define SB_ENDSCROLL 8
-#endif
-
 // ==== End of the up-down section ====
