@@ -1,6 +1,6 @@
-// The DDI functions of the blit, text, font and escape stages as the engine sees them until
+// The DDI functions of the blit, text and font stages as the engine sees them until
 // those stages are built: each checks its device as every entry does, then answers as a driver
-// that draws nothing, offers no device font and supports no escape.
+// that draws nothing and offers no device font.
 #include <cstring>
 
 #include "device/ddi_functions.h"
@@ -127,16 +127,6 @@ BOOL WINAPI DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLY
   (void)pfo, (void)iMode, (void)phg, (void)pvWidths, (void)cGlyphs;
   NoFontFace(dhpdev);
   return FALSE;
-}
-
-// Stands in until the escape stage is built: QUERYESCSUPPORT (answered without a device, as
-// applications ask it before anything else) says no escape is supported; others are refused.
-ULONG WINAPI DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) {
-  (void)cjIn, (void)pvIn, (void)cjOut, (void)pvOut;
-  if (pso == nullptr) return 0;
-  if (iEsc == QUERYESCSUPPORT) return 0;
-  CheckedPdev(pso);
-  return 0;
 }
 
 // Stands in until the text stage is built: glyphs come as bitmaps.

@@ -57,49 +57,4 @@ int EndImageGroup(RenderPdev* pdev) {
   return 1;
 }
 
-// Stands in until the layout stage is built: repeat (2), poster (3) and booklet (4) are refused.
-bool IsLayoutSupported(RenderPdev* pdev) {
-  const WORD layout = GetPdevSettingWord(pdev, page_ids::kLayoutMode);
-  return layout == kLayoutNup || layout == kLayoutGrid;
-}
-
-// Stands in until the layout stage is built: the logical page sits on the sheet as is.
-int PlaceLogicalPage(RenderPdev* pdev) {
-  pdev->logicalPlacement = Placement{0, 0, 0, 1.0f, 1.0f};
-  return 1;
-}
-
-int PlaceRepeatOrPosterPage(RenderPdev* pdev) { return PlaceLogicalPage(pdev); }
-
-int PlaceBookletPage(RenderPdev* pdev, DWORD page) {
-  (void)page;
-  return PlaceLogicalPage(pdev);
-}
-
-int EndRepeatOrPosterSheet(RenderPdev* pdev) {
-  (void)pdev;
-  return 1;
-}
-
-int PrintBookletSubset(RenderPdev* pdev) {
-  (void)pdev;
-  return 1;
-}
-
-int BookletFinish(RenderPdev* pdev) {
-  (void)pdev;
-  return 1;
-}
-
-// Stands in until the banner page stage is built: no banner page is printed.
-int LeadingBannerPage(RenderPdev* pdev) {
-  (void)pdev;
-  return 1;
-}
-
-int TrailingBannerPage(RenderPdev* pdev) {
-  (void)pdev;
-  return 1;
-}
-
 }  // namespace lumo::render
