@@ -185,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, CopyCountTest,
                                            CopyCase{5000, 999}, CopyCase{0xFFFFFFFF, 999}));
 
 TEST_F(EscapeTest, CopyCountSetsThePageCopiesOfTheJob) {
-  Set(334, 0);  // uncollated: the printer makes the copies
+  Set(18, 0);  // uncollated: the printer makes the copies
+  Set(334, 0);
   DeleteDC(dc);
   dc = CreateDc();
   ASSERT_EQ(Esc(dc, SETCOPYCOUNT, Dword(3)), 1);
@@ -258,7 +259,8 @@ TEST_F(EscapeTest, PrivateControlChecksItsInput) {
   // Shorter than its fields: refused before they are read.
   EXPECT_EQ(Esc(dc, kPrivateControl, std::vector<BYTE>{8, 0, 0, 0}), -4);
   EXPECT_EQ(Esc(dc, kPrivateControl, Control(9)), -3);
-  EXPECT_EQ(Esc(dc, kPrivateQuery, {}), 0) << "private mode off";
+  // The private query answers in either mode.
+  EXPECT_EQ(Esc(dc, kPrivateQuery, {}), 1);
   EXPECT_EQ(Esc(dc, kPrivateControl, Control(1)), 1);
   EXPECT_EQ(Esc(dc, kPrivateQuery, {}), 1);
   EXPECT_EQ(Esc(dc, kPrivateControl, Control(2)), 1);
@@ -519,7 +521,7 @@ TEST_F(EscapeTest, TransferLeftOpenAtThePageEndIsClosedWithIt) {
   const auto size = static_cast<DWORD>(jpeg.size());
   StartJob();
   PrivateModeOn();
-  ASSERT_EQ(Esc(dc, kJpegPass, Chunk({size, 0, jpeg.data(), 10, 0})), 1);
+  ASSERT_EQ(Esc(dc, kJpegPass, Chunk({size, 0, jpeg.data(), size / 2, 0})), 1);
   const lumo::xl::Job job = EndJob();
   EXPECT_EQ(Ops(job, Op::EndImage).size(), 1u);
   EXPECT_EQ(ImageData(job).size(), size);

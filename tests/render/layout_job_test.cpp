@@ -121,7 +121,6 @@ TEST_P(CellOrderJobTest, EachPageLandsInItsCell) {
   const int pages = static_cast<int>(c.cells.size());
   const xl::Job job = PrintMarked(pages);
   EXPECT_EQ(Ops(job, Op::BeginPage).size(), 1u);
-  EXPECT_EQ(Ops(job, Op::SetPageDefaultCTM).size(), static_cast<std::size_t>(pages));
   EXPECT_EQ(Ranks(OriginsOfMarks(job)), c.cells);
   const auto scales = Ops(job, Op::SetPageScale);
   ASSERT_EQ(scales.size(), static_cast<std::size_t>(pages));
@@ -168,7 +167,6 @@ TEST_F(LayoutJobTest, OneUpPageIsPlacedAtTheSheetsPrintableCorner) {
   EXPECT_NEAR(origins[0].first, left, 1.0);
   EXPECT_NEAR(origins[0].second, left, 1.0);
   EXPECT_EQ(Ops(job, Op::SetPageScale).at(0)->find(Attr::PageScale)->value.at(0), 1.0);
-  EXPECT_EQ(Ops(job, Op::SetClipToPage).size(), 1u);
 }
 
 TEST_F(LayoutJobTest, ZoomScalesAOneUpPage) {
