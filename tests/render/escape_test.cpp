@@ -59,7 +59,7 @@ constexpr DWORD kInfoAt = 72;
 constexpr DWORD kClipAt = 112;
 constexpr DWORD kBytesAt = 120;
 
-struct ChunkSpec {
+struct ChunkFields {
   DWORD imageBytes;
   DWORD offset;
   const BYTE* bytes;
@@ -71,7 +71,7 @@ struct ChunkSpec {
 
 // One call's input: header, image descriptor (16 x 8 pixels drawn 160 x 80 at (100, 200),
 // SRCCOPY), bitmap header, clip rectangle and the chunk's bytes, in a buffer of exactly its size.
-std::vector<BYTE> Chunk(const ChunkSpec& s) {
+std::vector<BYTE> Chunk(const ChunkFields& s) {
   std::vector<BYTE> b(kBytesAt + s.count);
   PutDword(b, 0, static_cast<DWORD>(b.size()));
   PutDword(b, 8, kDescriptorAt);
