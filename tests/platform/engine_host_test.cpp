@@ -216,12 +216,30 @@ TEST_F(EngineHostTest, ExtEscapeReachesTheDriverEscape) {
   EXPECT_EQ(ExtEscape(dc, 4242, 5, "hello", sizeof(out), out), 5);
   EXPECT_STREQ(out, "HELLO");
   EXPECT_EQ(ExtEscape(dc, 7, 0, nullptr, 0, nullptr), 0);
-  EXPECT_EQ(CallsFrom("Escape 4242 in=5 out=8"),
-            (std::vector<std::string>{"Escape 4242 in=5 out=8", "Escape 7 in=0 out=0"}));
+  // The interface library hears of each escape before the driver answers it.
+  EXPECT_EQ(CallsFrom("Event 11"), (std::vector<std::string>{"Event 11", "Escape 4242 in=5 out=8", "Event 11",
+                                                             "Escape 7 in=0 out=0"}));
   // Buffers that do not match their sizes never reach the driver.
   EXPECT_EQ(ExtEscape(dc, 4242, 5, nullptr, 0, nullptr), -1);
   EXPECT_EQ(ExtEscape(dc, 4242, -1, "x", 0, nullptr), -1);
   EXPECT_EQ(ExtEscape(nullptr, 4242, 0, nullptr, 0, nullptr), -1);
+  DeleteDC(dc);
+}
+
+// The older call hands on the escapes whose output size it knows, and refuses the others.
+TEST_F(EngineHostTest, EscapeMapsTheEscapesWithADataForm) {
+  HDC dc = CreatePrinterDc();
+  ASSERT_NE(dc, nullptr);
+  ClearCalls();
+  // The test driver answers neither; the log shows what reached it.
+  char out[8] = {};
+  EXPECT_EQ(Escape(dc, SETCOPYCOUNT, 4, "abcd", out), 0);
+  EXPECT_EQ(Escape(dc, QUERYESCSUPPORT, 2, "ab", nullptr), 0);
+  SetLastError(0);
+  EXPECT_EQ(Escape(dc, 4242, 5, "hello", out), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  EXPECT_EQ(CallsFrom("Event 11"), (std::vector<std::string>{"Event 11", "Escape 17 in=4 out=4", "Event 11",
+                                                             "Escape 8 in=2 out=0"}));
   DeleteDC(dc);
 }
 

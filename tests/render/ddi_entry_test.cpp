@@ -518,8 +518,11 @@ TEST_F(DdiEntryTest, QueryEscapeSupportNeedsNoDevice) {
   SURFOBJ so = SurfaceOf(pdev);
   DWORD escape = GETTECHNOLOGY;
   SetLastError(0);
-  EXPECT_EQ(DrvEscape(&so, QUERYESCSUPPORT, sizeof escape, &escape, 0, nullptr), 0u);
+  EXPECT_EQ(DrvEscape(&so, QUERYESCSUPPORT, sizeof escape, &escape, 0, nullptr), 4209u);
   EXPECT_EQ(GetLastError(), 0u);
+  // What depends on the device's private mode answers for a device that has none.
+  escape = 4210;
+  EXPECT_EQ(DrvEscape(&so, QUERYESCSUPPORT, sizeof escape, &escape, 0, nullptr), 0u);
   pdev->signature = kRenderPdevSignature;
 }
 

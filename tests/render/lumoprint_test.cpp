@@ -203,6 +203,31 @@ TEST_F(LumoprintTest, PrintsAWholeJobIntoTheOutputFile) {
   EXPECT_EQ(SheetsPrinted(read.job), 2 * ((3 + perSheet - 1) / perSheet));
 }
 
+// The document's name reaches the PJL header and the banner sheet; a multi-page booklet prints
+// every page, its sides two pages each.
+TEST_F(LumoprintTest, DocumentNameShowsOnTheBannerSheetAndInTheJobHeader) {
+  const fs::path output = dir_ / "named.pxl";
+  const ProgramRun run = Lumoprint({"--document-name", "Budget 2027", "--pages", "5", "--set", "341=4", "--set",
+                                    "414=1", "-o", output.string()});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const lumo::xl::ReadResult read = lumo::xl::ReadAndCheckJob(ReadBytes(output));
+  ASSERT_FALSE(read.error) << read.error->offset << ": " << read.error->reason;
+  bool named = false;
+  for (const auto& line : read.job.pjlHeader) named = named || line == "@PJL COMMENT DNAME=Budget 2027";
+  EXPECT_TRUE(named);
+  std::vector<std::string> texts;
+  for (const auto& op : read.job.operations) {
+    if (op.tag != static_cast<std::uint8_t>(lumo::xl::Op::Text)) continue;
+    std::string text;
+    for (const double code : op.find(lumo::xl::TextData)->value.numbers) text += static_cast<char>(code);
+    texts.push_back(text);
+  }
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "Budget 2027");
+  // The banner sheet, then five pages padded to eight: four booklet sides.
+  EXPECT_EQ(Count(read.job, lumo::xl::Op::BeginPage), 5u);
+}
+
 TEST_F(LumoprintTest, WithoutAnOutputTheJobStaysAtThePrintersPort) {
   const ProgramRun run = Lumoprint({});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
@@ -325,6 +350,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCommand{{"--set", "12=0"}, "'0' is not a value of setting 12: the printer's model"},
                       BadCommand{{"--copies", "0"}, "--copies wants a number"},
                       BadCommand{{"--pages", "x"}, "--pages wants a number"},
+                      BadCommand{{"--document-name", ""}, "--document-name needs a name"},
+                      BadCommand{{"--document-name", std::string(261, 'd')}, "a name of at most 260 characters"},
                       BadCommand{{"--frobnicate"}, "unknown option"}));
 
 // ---- Jobs at once, stopped jobs, a full disk ----

@@ -37,20 +37,6 @@ TEST_F(PageControlTest, SecondStartPageWithoutSendPageSucceedsAndWritesNothing) 
   EXPECT_EQ(Ops(job, Op::EndPage).size(), 1u);
 }
 
-TEST_F(PageControlTest, LayoutsNotYetPrintableAreRefusedBeforeAnythingIsWritten) {
-  // Repeat, poster and booklet pages would be captured and never played back.
-  for (const WORD layout : {2, 3, 4}) {
-    Set(341, layout);
-    StartDoc();
-    SetLastError(0);
-    EXPECT_FALSE(DrvStartPage(&surface)) << layout;
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED)) << layout;
-    EXPECT_EQ(pdev->flags & kSessionOpen, 0u) << layout;
-    EXPECT_EQ(pdev->spoolBuffer.count, 0u) << layout;
-    EXPECT_EQ(pdev->segments.segmentFile, nullptr) << layout;
-  }
-}
-
 TEST_F(PageControlTest, FourUpSheetsBeginAtPagesOneAndFiveAndEndDocEndsTheHalfSheet) {
   Set(263, 3);
   const xl::Job job = PrintPages(6);

@@ -106,7 +106,7 @@ TEST_F(PdevResetTest, CarriesTheJobToTheNewDevice) {
   EXPECT_NE(fresh->layoutRecords, old->layoutRecords);
   EXPECT_EQ(fresh->layoutCapacity, 4u);
   EXPECT_EQ(fresh->layoutPageCount, 3u);
-  EXPECT_EQ(fresh->layoutRecords[3].cell, 0x11111111);
+  EXPECT_EQ(fresh->layoutRecords[3].colorClass, 0x11111111u);
   // The spool state and its arrays live on in the new device; the old one holds nothing.
   EXPECT_EQ(fresh->jobSpool.spoolFile, spoolFile);
   EXPECT_EQ(fresh->jobSpool.spoolOffset, 500u);

@@ -97,19 +97,23 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"CollatedCopies", {{12, 2}, {18, 1}, {334, 1}}, {1, 2}, {3, 4, 3, 4}, {1, 1, 1, 1}},
                       OrderCase{"ReversedCollatedCopies", {{12, 2}, {18, 1}, {334, 1}, {265, 15}}, {1, 2, 4},
                                 {2, 4, 3, 2, 4, 3}, {1, 1, 1, 1, 1, 1}},
-                      // A banner sheet (setting 414) is printed once around the copies. No banner
-                      // page is written yet, so every page of the document prints, in order, in
-                      // every copy.
+                      // A banner sheet (setting 414) is printed once around the copies, from the
+                      // paper source as it stands when it is written (the first page has not yet
+                      // taken its own: source code 0), and once even where the printer makes the
+                      // document's copies.
                       OrderCase{"LeadingBannerCollatedCopies", {{414, 1}, {12, 2}, {18, 1}, {334, 1}}, {1, 2, 4},
-                                {3, 4, 2, 3, 4, 2}, {1, 1, 1, 1, 1, 1}},
+                                {0, 3, 4, 2, 3, 4, 2}, {1, 1, 1, 1, 1, 1, 1}},
                       OrderCase{"TrailingBannerCollatedCopies", {{414, 2}, {12, 2}, {18, 1}, {334, 1}}, {1, 2, 4},
-                                {3, 4, 2, 3, 4, 2}, {1, 1, 1, 1, 1, 1}},
-                      OrderCase{"LeadingBannerReversed", {{414, 1}, {265, 15}}, {1, 2, 4}, {2, 4, 3}, {1, 1, 1}},
-                      OrderCase{"TrailingBannerReversed", {{414, 2}, {265, 15}}, {1, 2, 4}, {2, 4, 3}, {1, 1, 1}},
+                                {3, 4, 2, 3, 4, 2, 2}, {1, 1, 1, 1, 1, 1, 1}},
+                      // Reversed for the face-up tray: the banner asked to lead is written last and
+                      // comes out last, under the job; the one asked to trail is written first and
+                      // sent first.
+                      OrderCase{"LeadingBannerReversed", {{414, 1}, {265, 15}}, {1, 2, 4}, {2, 4, 3, 2}, {1, 1, 1, 1}},
+                      OrderCase{"TrailingBannerReversed", {{414, 2}, {265, 15}}, {1, 2, 4}, {0, 2, 4, 3}, {1, 1, 1, 1}},
                       OrderCase{"BannerReversedCollatedCopies", {{414, 2}, {12, 2}, {18, 1}, {334, 1}, {265, 15}},
-                                {1, 2, 4}, {2, 4, 3, 2, 4, 3}, {1, 1, 1, 1, 1, 1}},
-                      OrderCase{"BannerUncollatedCopies", {{414, 1}, {12, 2}, {18, 0}, {334, 0}}, {1, 2}, {3, 4},
-                                {2, 2}}),
+                                {1, 2, 4}, {0, 2, 4, 3, 2, 4, 3}, {1, 1, 1, 1, 1, 1, 1}},
+                      OrderCase{"BannerUncollatedCopies", {{414, 1}, {12, 2}, {18, 0}, {334, 0}}, {1, 2}, {0, 3, 4},
+                                {1, 2, 2}}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
 
 struct DuplexCase {

@@ -65,7 +65,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
     }
     const bool known = name == "--set" || name == "--copies" || name == "--pages" || name == "--printer" ||
                        name == "--root" || name == "-o" || name == "--output" || name == "--preview" ||
-                       name == "--preview-dpi";
+                       name == "--preview-dpi" || name == "--document-name";
     if (!known) return Fail(error, "unknown option '" + Printable(argument) + "' (see --help)");
     if (!hasValue) {
       if (i + 1 >= arguments.size()) return Fail(error, name + " needs a value");
@@ -89,6 +89,15 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
       if (value.empty()) return Fail(error, "--printer needs a name");
       if (!IsUtf8(value)) return Fail(error, "--printer: '" + Printable(value) + "' is not UTF-8 text");
       options->printer = FromUtf8(value);
+    } else if (name == "--document-name") {
+      if (value.empty()) return Fail(error, "--document-name needs a name");
+      if (!IsUtf8(value)) return Fail(error, "--document-name: '" + Printable(value) + "' is not UTF-8 text");
+      std::u16string name16 = FromUtf8(value);
+      if (name16.size() > kMaxDocumentName) {
+        return Fail(error, "--document-name: a name of at most " + std::to_string(kMaxDocumentName) +
+                               " characters, not " + std::to_string(name16.size()));
+      }
+      options->documentName = std::move(name16);
     } else if (name == "--preview") {
       if (value.empty()) return Fail(error, "--preview needs a file name");
       options->preview = value;
@@ -125,7 +134,10 @@ std::string HelpText(unsigned maxCopies) {
          "  --copies N       copies of the document, from 1 to the limit of the printer's model\n"
          "                   (" + (maxCopies != 0 ? std::to_string(maxCopies) : std::string("unknown")) +
          " for the sample printer)\n"
-         "  --pages N        pages in the document (default 1)\n"
+         "  --pages N        pages in the document (default 1); each page shows its number, so\n"
+         "                   that layouts can be seen on a real multi-page job\n"
+         "  --document-name NAME  the document's name, as the banner sheet and the PJL job\n"
+         "                   name show it (default \"lumo test page\")\n"
          "  --printer NAME   the printer to print on (default: the sample printer; a printer\n"
          "                   that does not exist is installed as a sample printer)\n"
          "  --root DIR       the machine root (default: $LUMO_ROOT, else ~/.local/share/lumo)\n"

@@ -1,6 +1,7 @@
 // The command line of lumoprint.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ struct Options {
   std::optional<long> copies;
   long pages = 1;
   std::u16string printer;   // empty: the sample printer
+  std::u16string documentName;  // empty: the test page's own name
   std::string root;         // empty: LUMO_ROOT or the platform's default
   std::string output;       // host path; empty: the job stays at the printer's port
   std::string preview;      // host path of the preview PNGs (page numbers added); empty: none
@@ -27,6 +29,9 @@ struct Options {
 };
 
 inline constexpr long kMaxPages = 100000;
+// The longest document name taken: a path's length, far more than a banner sheet or a PJL job
+// name shows.
+inline constexpr std::size_t kMaxDocumentName = 260;
 // Bounds what the command line takes; the printer's model allows fewer (see HelpText).
 inline constexpr long kMaxCopies = 32767;
 

@@ -16,6 +16,7 @@
 #include "job_settings.h"
 #include "lumo/core/devmode.h"
 #include "lumo/core/spooler_data.h"
+#include "page_number.h"
 #include "preview.h"
 #include "print_text.h"
 #include "sample_printer.h"
@@ -138,7 +139,7 @@ DWORD PrintDocument(const std::u16string& printerName, JobSettings& settings, co
   }
   DOCINFOW doc{};
   doc.cbSize = sizeof doc;
-  doc.lpszDocName = kDocumentName;
+  doc.lpszDocName = options.documentName.empty() ? kDocumentName : options.documentName.c_str();
   doc.lpszOutput = outputFile.empty() ? nullptr : outputFile.c_str();
   if (g_stopSignal != 0) {
     *error = "cancelled by " + SignalName(g_stopSignal) + " before it started";
@@ -160,7 +161,7 @@ DWORD PrintDocument(const std::u16string& printerName, JobSettings& settings, co
   for (long page = 1; page <= pages; ++page) {
     if (g_stopSignal != 0) return abandon("cancelled by " + SignalName(g_stopSignal) + " at page " + std::to_string(page));
     if (StartPage(dc) <= 0) return abandon("cannot start page " + std::to_string(page) + ": " + LastError());
-    if (!DrawTestPage(dc, PrinterPageFrame(dc), page)) {
+    if (!DrawTestPage(dc, PrinterPageFrame(dc), page) || !DrawPageNumber(dc, page)) {
       return abandon("cannot draw page " + std::to_string(page) + ": " + LastError());
     }
     if (EndPage(dc) <= 0) return abandon("cannot send page " + std::to_string(page) + ": " + LastError());

@@ -380,8 +380,20 @@ LUMO_API int WINAPI AbortDoc(HDC hdc);
 // Between pages only: a new device for lpdm takes over the job, the old one is disabled.
 // Returns hdc, or null (the old device then stays).
 LUMO_API HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm);
-// The driver's answer; 0 when the driver has no escape entry, -1 for a bad device context.
+// ---- Escapes ----
+// The driver's answer; 0 when the driver has no escape entry, -1 for a bad device context. The
+// printer's interface library hears of the call first (DOCUMENTEVENT_ESCAPE, its answer not
+// examined).
 LUMO_API int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData);
+// The older call: escapes with a data form of known output size (QUERYESCSUPPORT, SETCOPYCOUNT)
+// go on as ExtEscape; any other escape answers 0 with ERROR_NOT_SUPPORTED.
+LUMO_API int WINAPI Escape(HDC hdc, int iEscape, int cjIn, LPCSTR pvIn, LPVOID pvOut);
+// The input of DOCUMENTEVENT_ESCAPE: the ExtEscape call's escape and input.
+struct DOCEVENT_ESCAPE {
+  int iEscape;
+  int cjInput;
+  PVOID pvInData;
+};
 LUMO_API int WINAPI GetDeviceCaps(HDC hdc, int index);
 
 // ---- Objects ----

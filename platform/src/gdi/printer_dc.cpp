@@ -333,18 +333,3 @@ LUMO_API HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm) {
   return hdc;
 }
 
-LUMO_API int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData) {
-  auto dc = FindPrinterDc(hdc);
-  if (dc == nullptr) return -1;
-  if (cjInput < 0 || cjOutput < 0 || (cjInput > 0 && lpInData == nullptr) ||
-      (cjOutput > 0 && lpOutData == nullptr)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return -1;
-  }
-  auto escape = DriverCall<PFN_DrvEscape>(*dc->printer, INDEX_DrvEscape);
-  if (escape == nullptr) return 0;
-  const ULONG result =
-      escape(dc->printer->device->SurfaceObject(), static_cast<ULONG>(iEscape), static_cast<ULONG>(cjInput),
-             const_cast<char*>(lpInData), static_cast<ULONG>(cjOutput), lpOutData);
-  return static_cast<int>(result);
-}

@@ -8,6 +8,7 @@
 #include "page/page_control.h"
 #include "device/pdev_access.h"
 #include "jobframe/pjl_frame.h"
+#include "layout/page_layout.h"
 #include "win32/kernel.h"
 #include "writer/xl_writer.h"
 
@@ -43,7 +44,7 @@ bool CloseSession(RenderPdev* pdev) {
   if ((pdev->flags & kPageOpen) != 0 && EndLogicalPage(pdev) == 0) return false;
   if (!IsNewPhysicalPage(pdev, pdev->pagesStarted + 1) && EndPhysicalPage(pdev) == 0) return false;
   if (GetPdevSettingWord(pdev, page_ids::kLayoutMode) == kLayoutBooklet) BookletFinish(pdev);
-  TrailingBannerPage(pdev);
+  PrintBannerPage(pdev, 1);
   return EndJobSession(pdev) != 0;
 }
 

@@ -4,6 +4,8 @@
 #include "sink/output_sink.h"
 #include "page/page_control.h"
 #include "device/pdev_access.h"
+#include "escape/escapes.h"
+#include "layout/page_layout.h"
 #include "win32/kernel.h"
 #include "writer/xl_writer.h"
 
@@ -31,42 +33,6 @@ DWORD NupCells(WORD code) {
 
 WORD Setting(RenderPdev* pdev, WORD id) { return GetPdevSettingWord(pdev, id); }
 bool Flag(RenderPdev* pdev, WORD id) { return GetPdevSetting(pdev, id) != 0; }
-
-// The device code of a record of the model's input source (0x8002) or output bin (0x8003) list.
-// A setting that names a record the model does not have cannot be printed: the page fails with
-// ERROR_INVALID_DATA (ERROR_NOT_ENOUGH_MEMORY when the record could not be read for memory).
-bool RecordDeviceCode(RenderPdev* pdev, WORD list, WORD recordId, WORD* code) {
-  core::ModelDbStatus status = core::kModelDbFailure;
-  core::ModelDbNode* node = nullptr;
-  if (pdev->modelMain != nullptr && pdev->modelLinked != nullptr) {
-    WORD kind = 0;
-    status = core::ReadSettingItem(1, pdev->modelMain, pdev->modelLinked, list, &recordId, &kind, &node);
-    if (status == core::kModelDbOk && node == nullptr) status = core::kModelDbNotFound;
-    if (status == core::kModelDbOk) status = core::GetRecordDeviceCode(node, code);
-  }
-  if (node != nullptr) core::FreeModelDbNode(&node, -1);
-  if (status != core::kModelDbOk) {
-    SetLastError(status == core::kModelDbNoMemory ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_DATA);
-    return false;
-  }
-  return true;
-}
-
-// MediaSize or CustomMediaSize of the output paper.
-void SetMediaSize(RenderPdev* pdev, XlPageSetup* page) {
-  const core::ModelDbNode* node = pdev->outputPaper.paperNode;
-  WORD code = kNoMediaCode;
-  if (node != nullptr && !PaperIsCustomRange(node) && core::GetPaperDeviceCode(node, &code) == core::kModelDbOk &&
-      code != kNoMediaCode) {
-    page->customSize = false;
-    page->mediaSize = static_cast<BYTE>(code);
-    return;
-  }
-  page->customSize = true;
-  page->customWidth = static_cast<float>(UnitsToMicrons(pdev->outputPaper.paperWidth)) * 0.001f;
-  page->customLength = static_cast<float>(UnitsToMicrons(pdev->outputPaper.paperLength)) * 0.001f;
-  page->customUnits = kMillimetres;
-}
 
 // Sheets of a banner page print on their own copy of the output paper and its node.
 void CopyOutputPaperToBanner(RenderPdev* pdev) {
@@ -96,7 +62,7 @@ bool OpenJobAtFirstPage(RenderPdev* pdev) {
   pdev->jobOrientation =
       sheet == 1 || sheet == 2 ? static_cast<SHORT>(sheet) : static_cast<SHORT>(Setting(pdev, page_ids::kOrientation));
   if (Setting(pdev, page_ids::kBannerSheet) != 0) CopyOutputPaperToBanner(pdev);
-  LeadingBannerPage(pdev);
+  PrintBannerPage(pdev, 0);
   if (Setting(pdev, page_ids::kLayoutMode) == kLayoutBooklet && XlSegmentOpen(pdev) != 0) return false;
   return true;
 }
@@ -134,19 +100,17 @@ bool StartSheet(RenderPdev* pdev) {
   return true;
 }
 
-// Places the logical page that has just begun on its sheet.
+// Places the logical page that has just begun on its sheet, or begins its capture.
 bool PlacePage(RenderPdev* pdev) {
   switch (Setting(pdev, page_ids::kLayoutMode)) {
     case kLayoutNup:
     case kLayoutGrid:
-      return PlaceLogicalPage(pdev) != 0 && XlSetClipToPage(pdev) == 0;
+      return PlaceNupPage(pdev) != 0;
     case kLayoutRepeat:
     case kLayoutPoster:
-      return XlSegmentOpen(pdev) == 0 && XlSegmentBegin(pdev, 0) == 0 && PlaceRepeatOrPosterPage(pdev) != 0;
-    case kLayoutBooklet: {
-      const DWORD count = ++pdev->layoutPageCount;
-      return PlaceBookletPage(pdev, count) != 0 && XlSegmentBegin(pdev, count - 1) == 0;
-    }
+      return BeginCapturedPage(pdev) != 0;
+    case kLayoutBooklet:
+      return BeginBookletCapture(pdev, ++pdev->layoutPageCount) != 0;
     default:
       return true;
   }
@@ -160,6 +124,40 @@ BOOL FailPageCall(RenderPdev* pdev) {
 }
 
 }  // namespace
+
+// The device code of a record of the model's input source (0x8002) or output bin (0x8003) list.
+// A setting that names a record the model does not have cannot be printed: the page fails with
+// ERROR_INVALID_DATA (ERROR_NOT_ENOUGH_MEMORY when the record could not be read for memory).
+bool RecordDeviceCode(RenderPdev* pdev, WORD list, WORD recordId, WORD* code) {
+  core::ModelDbStatus status = core::kModelDbFailure;
+  core::ModelDbNode* node = nullptr;
+  if (pdev->modelMain != nullptr && pdev->modelLinked != nullptr) {
+    WORD kind = 0;
+    status = core::ReadSettingItem(1, pdev->modelMain, pdev->modelLinked, list, &recordId, &kind, &node);
+    if (status == core::kModelDbOk && node == nullptr) status = core::kModelDbNotFound;
+    if (status == core::kModelDbOk) status = core::GetRecordDeviceCode(node, code);
+  }
+  if (node != nullptr) core::FreeModelDbNode(&node, -1);
+  if (status != core::kModelDbOk) {
+    SetLastError(status == core::kModelDbNoMemory ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_DATA);
+    return false;
+  }
+  return true;
+}
+
+void SetMediaSize(RenderPdev* pdev, const core::ModelDbNode* node, XlPageSetup* page) {
+  WORD code = kNoMediaCode;
+  if (node != nullptr && !PaperIsCustomRange(node) && core::GetPaperDeviceCode(node, &code) == core::kModelDbOk &&
+      code != kNoMediaCode) {
+    page->customSize = false;
+    page->mediaSize = static_cast<BYTE>(code);
+    return;
+  }
+  page->customSize = true;
+  page->customWidth = static_cast<float>(UnitsToMicrons(pdev->outputPaper.paperWidth)) * 0.001f;
+  page->customLength = static_cast<float>(UnitsToMicrons(pdev->outputPaper.paperLength)) * 0.001f;
+  page->customUnits = kMillimetres;
+}
 
 bool IsDuplexJob(RenderPdev* pdev) {
   const WORD duplex = Setting(pdev, page_ids::kDuplex);
@@ -206,7 +204,7 @@ int BeginPhysicalPageFrom(RenderPdev* pdev, LONG firstPage) {
   WORD source = 0;
   if (!RecordDeviceCode(pdev, core::kListInputSources, Setting(pdev, page_ids::kPaperSource), &source)) return 0;
   page.mediaSource = source;
-  SetMediaSize(pdev, &page);
+  SetMediaSize(pdev, pdev->outputPaper.paperNode, &page);
   WORD destination = 0;
   if (!RecordDeviceCode(pdev, core::kListOutputBins, Setting(pdev, page_ids::kOutputTray), &destination)) return 0;
   page.destination = destination;
@@ -241,6 +239,8 @@ int EndLogicalSheet(RenderPdev* pdev) {
 }
 
 int EndLogicalPage(RenderPdev* pdev) {
+  // A pass-through image still waiting for chunks cannot outlive its page.
+  if (EscCloseTransfer(pdev) == 0) return 0;
   if (EndImageGroup(pdev) == 0) return 0;
   if (XlCommentStamp(pdev, "EndPage(Log)") != 0) return 0;
   if (IsNewPhysicalPage(pdev, pdev->pagesStarted + 1)) {
@@ -262,8 +262,9 @@ int EndPhysicalPage(RenderPdev* pdev) {
       if (pdev->pageColorState < 0 && pdev->pageColorMet == 0 && CommitDeferredPage(pdev) == 0) return 0;
       return EndLogicalSheet(pdev);
     case kLayoutRepeat:
+      return RepeatSheetEnd(pdev);
     case kLayoutPoster:
-      return EndRepeatOrPosterSheet(pdev);
+      return PosterSheetEnd(pdev);
     case kLayoutBooklet: {
       if (XlSegmentEnd(pdev) != 0) return 0;
       const DWORD count = pdev->layoutPageCount;
@@ -272,7 +273,7 @@ int EndPhysicalPage(RenderPdev* pdev) {
       }
       if (Flag(pdev, page_ids::kBookletSubsetOn) && count != 0 && count % 4 == 0 &&
           count / 4 == Setting(pdev, page_ids::kBookletSubsetSheets)) {
-        if (PrintBookletSubset(pdev) == 0) return 0;
+        if (BookletFinish(pdev) == 0) return 0;
         // The printed subset's capture is done with; the next subset records into a new file.
         if (XlSegmentOpen(pdev) != 0) return 0;
       }
@@ -294,10 +295,6 @@ BOOL WINAPI DrvStartPage(SURFOBJ* pso) {
   if (pdev == nullptr) return FALSE;
   if (PdevWriteFailed(pdev)) return FailPageCall(pdev);
   if ((pdev->flags & kPageOpen) != 0) return TRUE;
-  if (!IsLayoutSupported(pdev)) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
-  }
   if (pdev->pagesStarted == 0 && !OpenJobAtFirstPage(pdev)) return FailPageCall(pdev);
   if (IsNewPhysicalPage(pdev, pdev->pagesStarted + 1) && !StartSheet(pdev)) return FailPageCall(pdev);
   ++pdev->pagesStarted;

@@ -24,6 +24,14 @@ void DecidePageColorMode(RenderPdev* pdev, int reset);
 int PageColorClass(RenderPdev* pdev);
 int CommitDeferredPage(RenderPdev* pdev);  // 1 or 0
 
+// The device code of a record of the model's input source (0x8002) or output bin (0x8003) list;
+// false with the last error set when the model has no such record.
+bool RecordDeviceCode(RenderPdev* pdev, WORD list, WORD recordId, WORD* code);
+struct XlPageSetup;
+// MediaSize from a paper node with a size code of its own, else CustomMediaSize of the output
+// paper.
+void SetMediaSize(RenderPdev* pdev, const core::ModelDbNode* node, XlPageSetup* page);
+
 // True when the job prints both sides of the sheet (dmDuplex 2 or 3).
 bool IsDuplexJob(RenderPdev* pdev);
 
