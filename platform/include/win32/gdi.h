@@ -325,6 +325,8 @@ LUMO_API BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt);
 #define BI_RLE8 1
 #define BI_RLE4 2
 #define BI_BITFIELDS 3
+#define BI_JPEG 4
+#define BI_PNG 5
 #define DIB_RGB_COLORS 0
 #define DIB_PAL_COLORS 1
 
@@ -517,6 +519,63 @@ LUMO_API BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 // The colour of a memory device context's pixel; CLR_INVALID outside its bitmap or clip.
 LUMO_API COLORREF WINAPI GetPixel(HDC hdc, int x, int y);
 
+
+// ---- Blits, stretches and device-independent bitmaps ----
+// The ROP4 of MaskBlt: fore where the mask is 1, back where it is 0 (each a ROP3 code).
+#define MAKEROP4(fore, back) ((DWORD)((((back) << 8) & 0xFF000000) | (fore)))
+
+// Stretch modes: how shrinking combines the rows and columns it drops.
+#define BLACKONWHITE 1
+#define WHITEONBLACK 2
+#define COLORONCOLOR 3
+#define HALFTONE 4
+#define MAXSTRETCHBLTMODE 4
+#define STRETCH_ANDSCANS BLACKONWHITE
+#define STRETCH_ORSCANS WHITEONBLACK
+#define STRETCH_DELETESCANS COLORONCOLOR
+#define STRETCH_HALFTONE HALFTONE
+
+// CreateDIBitmap: initialise the bitmap from the bits.
+#define CBM_INIT 0x04L
+
+// Logical coordinates on both sides; a source device context must be a memory one. On a
+// printer device context the call reaches the driver's DrvBitBlt (or DrvCopyBits for SRCCOPY).
+LUMO_API BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hdcSrc, int x1, int y1, DWORD rop);
+// Negative extents on either side mirror the picture; the stretch mode decides how a shrink
+// combines what it drops.
+LUMO_API BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc,
+                                int ySrc, int wSrc, int hSrc, DWORD rop);
+// Each returns the previous mode, 0 for a bad handle or mode.
+LUMO_API int WINAPI SetStretchBltMode(HDC hdc, int mode);
+LUMO_API int WINAPI GetStretchBltMode(HDC hdc);
+// The DIB's rectangle (xSrc, ySrc from its bottom-left for bottom-up DIBs, as GDI counts)
+// stretched onto the destination. Returns the number of scan lines drawn, 0 on failure.
+// BI_JPEG and BI_PNG are refused (ERROR_NOT_SUPPORTED): JPEG reaches a printer only through
+// its escapes, whose buffers carry a BITMAPINFOHEADER with BI_JPEG.
+LUMO_API int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
+                                  int SrcWidth, int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi,
+                                  UINT iUsage, DWORD rop);
+// lpvBits holds cLines scan lines starting at DIB scan line StartScan (counted from the DIB's
+// bottom for bottom-up DIBs); only the part of the source rectangle they cover is drawn.
+// Returns the number of scan lines drawn, 0 on failure.
+LUMO_API int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc,
+                                      UINT StartScan, UINT cLines, const void* lpvBits, const BITMAPINFO* lpbmi,
+                                      UINT ColorUse);
+// Copies cLines scan lines from start into lpvBits in the format of lpbmi; with lpvBits null
+// fills in lpbmi's header (and colour table) from the bitmap. The bitmap must not be selected
+// into a device context. Returns the scan lines copied (or TRUE for the header only), 0 on failure.
+LUMO_API int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, BITMAPINFO* lpbmi,
+                              UINT usage);
+// A bitmap compatible with hdc of pbmih's size, initialised from pjBits when flInit has CBM_INIT.
+LUMO_API HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flInit, const void* pjBits,
+                                       const BITMAPINFO* pbmi, UINT iUsage);
+// Copies the bits the DIB describes into a bitmap, cLines scan lines from start.
+LUMO_API int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits,
+                              const BITMAPINFO* lpbmi, UINT ColorUse);
+// A blit whose ROP4 (MAKEROP4) picks the foreground ROP3 where the monochrome mask is 1 and the
+// background ROP3 where it is 0. hbmMask null: the foreground ROP3 everywhere.
+LUMO_API BOOL WINAPI MaskBlt(HDC hdcDest, int xDest, int yDest, int width, int height, HDC hdcSrc, int xSrc,
+                             int ySrc, HBITMAP hbmMask, int xMask, int yMask, DWORD rop);
 // ---- Enhanced metafiles ----
 DECLARE_LUMO_HANDLE(HENHMETAFILE);
 

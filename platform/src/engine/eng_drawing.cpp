@@ -234,6 +234,14 @@ LUMO_API BOOL WINAPI EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ
   return Blit(psoDest, psoSrc, psoMask, pco, pxlo, prclDest, prclSrc, nullptr, pptlMask, pbo, nullptr, rop4, iMode);
 }
 
+LUMO_API BOOL WINAPI EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+                                   XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
+                                   RECTL* prclSrc, POINTL* pptlMask, ULONG iMode) {
+  const DWORD rop4 = psoMask != nullptr ? 0xAACC : 0xCCCC;
+  return EngStretchBltROP(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode,
+                          nullptr, rop4);
+}
+
 LUMO_API BOOL WINAPI EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
                                    POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix) {
   if (pbo == nullptr || plineattrs == nullptr) return Invalid();

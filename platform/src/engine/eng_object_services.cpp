@@ -110,6 +110,12 @@ LUMO_API ULONG WINAPI XLATEOBJ_cGetPalette(XLATEOBJ* pxlo, ULONG iPal, ULONG cPa
   return xlate == nullptr ? 0 : xlate->Palette(iPal, cPal, pPal);
 }
 
+LUMO_API PULONG WINAPI XLATEOBJ_piVector(XLATEOBJ* pxlo) {
+  XlateObject* xlate = Checked<XlateObject>(pxlo);
+  if (xlate == nullptr) return nullptr;
+  return (xlate->flXlate & XO_TABLE) != 0 ? xlate->pulXlate : nullptr;
+}
+
 LUMO_API ULONG WINAPI XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
   XformObject* xform = Checked<XformObject>(pxo);
   if (xform == nullptr) return DDI_ERROR;
