@@ -729,6 +729,91 @@ static_assert(sizeof(IFIMETRICS) == 184);
 #define FO_PATHOBJ 2
 #define QAW_GETWIDTHS 0
 #define QAW_GETEASYWIDTHS 1
+#define FD_ERROR 0xFFFFFFFF
+
+// The size of the opened font's glyph images, as FONTOBJ_vGetInfo reports it.
+struct FONTINFO {
+  ULONG cjThis;
+  FLONG flCaps;
+  ULONG cGlyphsSupported;
+  ULONG cjMaxGlyph1;
+  ULONG cjMaxGlyph4;
+  ULONG cjMaxGlyph8;
+  ULONG cjMaxGlyph32;
+};
+#define FO_DEVICE_FONT 0x00000001
+#define FO_OUTLINE_CAPABLE 0x00000002
+
+struct POINTE {
+  float x;
+  float y;
+};
+
+struct FD_XFORM {
+  float eXX;
+  float eXY;
+  float eYX;
+  float eYY;
+};
+
+// What DrvQueryFontData answers for QFD_MAXEXTENTS.
+struct FD_DEVICEMETRICS {
+  FLONG flRealizedType;
+  POINTE pteBase;
+  POINTE pteSide;
+  LONG lD;
+  FIX fxMaxAscender;
+  FIX fxMaxDescender;
+  POINTL ptlUnderline1;
+  POINTL ptlStrikeOut;
+  POINTL ptlULThickness;
+  POINTL ptlSOThickness;
+  ULONG cxMax;
+  ULONG cyMax;
+  ULONG cjGlyphMax;
+  FD_XFORM fdxQuantized;
+  LONG lNonLinearExtLeading;
+  LONG lNonLinearIntLeading;
+  LONG lNonLinearMaxCharWidth;
+  LONG lNonLinearAvgCharWidth;
+  LONG lMinA;
+  LONG lMinC;
+  LONG lMinD;
+  LONG alReserved[1];
+};
+static_assert(sizeof(FD_DEVICEMETRICS) == 124);
+
+struct FD_KERNINGPAIR {
+  WCHAR wcFirst;
+  WCHAR wcSecond;
+  FWORD fwdKern;
+};
+
+// IFIMETRICS flInfo bits.
+#define FM_INFO_TECH_TRUETYPE 0x00000001
+#define FM_INFO_TECH_BITMAP 0x00000002
+#define FM_INFO_TECH_STROKE 0x00000004
+#define FM_INFO_TECH_OUTLINE_NOT_TRUETYPE 0x00000008
+#define FM_INFO_ARB_XFORMS 0x00000010
+#define FM_INFO_1BPP 0x00000020
+#define FM_INFO_INTEGER_WIDTH 0x00000800
+#define FM_INFO_CONSTANT_WIDTH 0x00001000
+#define FM_INFO_NOT_CONTIGUOUS 0x00002000
+#define FM_INFO_RETURNS_OUTLINES 0x00008000
+#define FM_INFO_RETURNS_BITMAPS 0x00020000
+#define FM_INFO_RIGHT_HANDED 0x00080000
+#define FM_INFO_INTEGRAL_SCALING 0x00100000
+#define FM_INFO_90DEGREE_ROTATIONS 0x00200000
+#define FM_INFO_OPTICALLY_FIXED_PITCH 0x00400000
+#define FM_INFO_DBCS_FIXED_PITCH 0x10000000
+#define FM_INFO_NONNEGATIVE_AC 0x20000000
+
+// XFORMOBJ_bApplyXform modes.
+#define XF_LTOL 0
+#define XF_INV_LTOL 1
+#define XF_LTOFX 2
+#define XF_INV_FXTOL 3
+
 #define QSA_MMX 0x00000100
 #define QSA_SSE 0x00002000
 #define QSA_3DNOW 0x00004000
@@ -788,6 +873,18 @@ using PFN_DrvStretchBltROP = BOOL (*)(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ
                                       XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
                                       RECTL* prclSrc, POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, ROP4 rop4);
 
+using PFN_DrvTextOut = BOOL (*)(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
+                                RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg,
+                                MIX mix);
+using PFN_DrvQueryFont = PIFIMETRICS (*)(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG_PTR* pid);
+using PFN_DrvQueryFontTree = PVOID (*)(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG iMode, ULONG_PTR* pid);
+using PFN_DrvQueryFontData = LONG (*)(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPHDATA* pgd,
+                                      PVOID pv, ULONG cjSize);
+using PFN_DrvQueryAdvanceWidths = BOOL (*)(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH* phg,
+                                           PVOID pvWidths, ULONG cGlyphs);
+using PFN_DrvGetGlyphMode = ULONG (*)(DHPDEV dhpdev, FONTOBJ* pfo);
+using PFN_DrvDestroyFont = void (*)(FONTOBJ* pfo);
+
 // ---- Engine services ----
 LUMO_API HSURF WINAPI EngCreateDeviceSurface(DHSURF dhsurf, SIZEL sizl, ULONG iFormatCompat);
 // Creates a bitmap surface; lWidth is the row stride in bytes (0: the minimum, 4-byte aligned).
@@ -829,8 +926,42 @@ LUMO_API PVOID WINAPI EngFindResource(HANDLE h, int iName, int iType, PULONG pul
 LUMO_API void WINAPI EngFreeModule(HANDLE h);
 
 // A glyph set of cChars characters from nFirstChar in code page nCodePage (0: the ANSI code
-// page); glyph handles are the character codes. One block, freed with EngFreeMem.
+// page); glyph handles are the character codes. In a double-byte code page the codes above
+// 255 are lead byte * 256 + trail byte (nFirstChar + cChars up to 65536). One block, freed
+// with EngFreeMem.
 LUMO_API FD_GLYPHSET* WINAPI EngComputeGlyphSet(INT nCodePage, INT nFirstChar, INT cChars);
+
+// ---- Fonts and text: the engine's font and string objects ----
+// FO_HGLYPHS: the handles only; FO_GLYPHBITS: *ppvGlyph gets a GLYPHDATA whose gdf.pgb is the
+// glyph's 1-bit image (rows padded to bytes, top down, 1 = ink); FO_PATHOBJ: gdf.ppo is its
+// outline in device space (28.4). The data stays valid until the next call on the font. Only
+// one glyph is answered per call: the count (1), 0 on failure.
+LUMO_API ULONG WINAPI FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* phg, PVOID* ppvGlyph);
+// The font's metrics (em units), valid as long as the font; null on failure.
+LUMO_API IFIMETRICS* WINAPI FONTOBJ_pifi(FONTOBJ* pfo);
+// The transform from the font's notional space (em units) to the device.
+LUMO_API XFORMOBJ* WINAPI FONTOBJ_pxoGetXform(FONTOBJ* pfo);
+// The whole font file as mapped (a collection's file whole); null for a device font.
+LUMO_API PVOID WINAPI FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile);
+// phg null: the count; else the handles of every glyph of the font.
+LUMO_API ULONG WINAPI FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg);
+LUMO_API void WINAPI FONTOBJ_vGetInfo(FONTOBJ* pfo, ULONG cjSize, FONTINFO* pfi);
+// The font's Unicode-to-glyph mapping, valid as long as the font.
+LUMO_API FD_GLYPHSET* WINAPI FONTOBJ_pfdg(FONTOBJ* pfo);
+LUMO_API void WINAPI STROBJ_vEnumStart(STROBJ* pstro);
+// The next batch of positioned glyphs (with their glyph bits when the mode asks for them); TRUE
+// while more batches follow.
+LUMO_API BOOL WINAPI STROBJ_bEnum(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos);
+// The code page the string's characters came from (the ANSI code page for Unicode text).
+LUMO_API DWORD WINAPI STROBJ_dwGetCodePage(STROBJ* pstro);
+// Points (POINTL in, POINTL or POINTFIX out by mode) through the transform.
+LUMO_API BOOL WINAPI XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut);
+// The engine's own text: glyph bitmaps drawn into a bitmap surface in the foreground brush's
+// colour, after the opaque rectangle in the opaque brush; prclExtra lists rectangles ended by
+// an all-zero one.
+LUMO_API BOOL WINAPI EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra,
+                                RECTL* prclOpaque, BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg,
+                                MIX mix);
 
 LUMO_API PVOID WINAPI EngAllocMem(ULONG Flags, ULONG cjMemSize, ULONG ulTag);
 LUMO_API void WINAPI EngFreeMem(PVOID pv);
