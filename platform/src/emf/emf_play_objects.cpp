@@ -92,6 +92,16 @@ Outcome CreatePatternBrushRecord(Player& p, const Record& r) {
   return Outcome::kPlayed;
 }
 
+Outcome CreateFontRecord(Player& p, const Record& r) {
+  auto font = std::make_shared<LOGFONTW>();
+  std::memcpy(font.get(), r.bytes + 12, sizeof(LOGFONTW));
+  font->lfFaceName[LF_FACESIZE - 1] = 0;
+  PlayedObject& object = Fresh(p, r.U32(8));
+  object.kind = PlayedObject::Kind::kFont;
+  object.font = std::move(font);
+  return Outcome::kPlayed;
+}
+
 Outcome CreatePaletteRecord(Player& p, const Record& r) {
   const DWORD index = r.U32(8);
   const std::size_t count = r.bytes[14] | (r.bytes[15] << 8);
@@ -137,8 +147,12 @@ Outcome SelectObjectRecord(Player& p, const Record& r) {
       return Outcome::kPlayed;
     }
     HGDIOBJ object = GetStockObject(stock);
-    // Stock fonts and palettes need the font services; without them the selection changes nothing.
-    if (object == nullptr) return Outcome::kPlayed;
+    // Stock fonts and palettes the platform does not keep change nothing when selected.
+    if (object == nullptr || stock == DEFAULT_PALETTE) return Outcome::kPlayed;
+    if (GetObjectType(object) == OBJ_FONT) {
+      p.state().font = nullptr;
+      p.FontChanged();
+    }
     return SelectObject(p.dc(), object) != nullptr ? Outcome::kPlayed : Outcome::kFailed;
   }
   PlayedObject& object = p.objects()[index];
@@ -147,12 +161,14 @@ Outcome SelectObjectRecord(Player& p, const Record& r) {
       p.state().pen = object.pen;
       p.PenChanged();
       return Outcome::kPlayed;
-    case PlayedObject::Kind::kBrush:
-    case PlayedObject::Kind::kFont: {
+    case PlayedObject::Kind::kBrush: {
       HGDIOBJ handle = object.handle != nullptr ? object.handle : GetStockObject(NULL_BRUSH);
-      if (object.kind == PlayedObject::Kind::kFont && object.handle == nullptr) return Outcome::kSkipped;
       return SelectObject(p.dc(), handle) != nullptr ? Outcome::kPlayed : Outcome::kFailed;
     }
+    case PlayedObject::Kind::kFont:
+      p.state().font = object.font;
+      p.FontChanged();
+      return Outcome::kPlayed;
     case PlayedObject::Kind::kPalette: return Outcome::kPlayed;
     default: return Outcome::kFailed;  // an empty slot
   }
@@ -177,6 +193,7 @@ void AddObjectRecords(HandlerTable& t) {
   t[EMR_CREATEBRUSHINDIRECT] = CreateBrushRecord;
   t[EMR_CREATEDIBPATTERNBRUSHPT] = CreatePatternBrushRecord;
   t[EMR_CREATEMONOBRUSH] = CreatePatternBrushRecord;
+  t[EMR_EXTCREATEFONTINDIRECTW] = CreateFontRecord;
   t[EMR_CREATEPALETTE] = CreatePaletteRecord;
   t[EMR_SETPALETTEENTRIES] = SetPaletteEntriesRecord;
   t[EMR_RESIZEPALETTE] = ResizePaletteRecord;

@@ -2,6 +2,7 @@
 // record dispatch, and PlayEnhMetaFile, EnumEnhMetaFile and PlayEnhMetaFileRecord.
 #include "emf/emf_player.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -94,10 +95,11 @@ void Player::MappingChanged() {
   page.dy = s.viewportOrg.y - s.windowOrg.y * page.m22;
   total_ = s.world.Then(page).Then(base_);
   penDirty_ = true;
+  fontDirty_ = true;
   // A mirroring transform turns the metafile's clockwise into the destination's counterclockwise.
   const bool mirrored = total_.Determinant() < 0;
   const int direction = s.arcDirection == AD_CLOCKWISE ? AD_CLOCKWISE : AD_COUNTERCLOCKWISE;
-  if (dc_ != nullptr) {
+  if (begun_) {
     SetArcDirection(dc_, mirrored ? (direction == AD_CLOCKWISE ? AD_COUNTERCLOCKWISE : AD_CLOCKWISE) : direction);
   }
 }
@@ -115,6 +117,7 @@ bool Player::Begin() {
   initialClip_ = dc->state.clip;
   destinationLevel_ = SaveDC(dc_);
   if (destinationLevel_ == 0) return false;
+  begun_ = true;
   auto pen = std::make_shared<PenDescription>();
   pen->stock = kDefaultPen;
   state_.pen = pen;
@@ -160,6 +163,26 @@ void Player::RealizePen() {
   realizedPen_ = pen;
 }
 
+void Player::RealizeFont() {
+  if (!fontDirty_ || state_.font == nullptr) return;
+  fontDirty_ = false;
+  LOGFONTW font = *state_.font;
+  // Heights and widths are logical units of the metafile; the turn of the transform adds to
+  // the escapement, measured counterclockwise in tenths of a degree.
+  const double ySize = std::hypot(total_.m21, total_.m22), xSize = std::hypot(total_.m11, total_.m12);
+  font.lfHeight = RoundCoordinate(font.lfHeight * ySize);
+  if (font.lfHeight == 0 && state_.font->lfHeight != 0) font.lfHeight = state_.font->lfHeight < 0 ? -1 : 1;
+  font.lfWidth = RoundCoordinate(font.lfWidth * xSize);
+  const double mirror = total_.Determinant() < 0 ? -1.0 : 1.0;
+  const double turn = std::atan2(-total_.m12 * mirror, total_.m11) * 1800.0 / 3.14159265358979323846;
+  const double escapement = std::fmod(font.lfEscapement + turn + 7200.0, 3600.0);
+  font.lfEscapement = font.lfOrientation = RoundCoordinate(std::fabs(escapement) < 1e-6 ? 0 : escapement);
+  HFONT created = CreateFontIndirectW(&font);
+  if (created != nullptr) SelectObject(dc_, created);
+  if (realizedFont_ != nullptr) DeleteObject(realizedFont_);
+  realizedFont_ = created;
+}
+
 Outcome Player::Play(const Record& record) {
   const HandlerTable& handlers = Handlers();
   const RecordHandler handler = record.type < handlers.size() ? handlers[record.type] : nullptr;
@@ -170,11 +193,14 @@ Outcome Player::Play(const Record& record) {
 
 void Player::End() {
   RestoreDC(dc_, destinationLevel_);
+  begun_ = false;
   for (PlayedObject& object : objects_) {
     if (object.handle != nullptr) DeleteObject(object.handle);
   }
   if (realizedPen_ != nullptr) DeleteObject(realizedPen_);
   realizedPen_ = nullptr;
+  if (realizedFont_ != nullptr) DeleteObject(realizedFont_);
+  realizedFont_ = nullptr;
   objects_.clear();
 }
 

@@ -48,6 +48,7 @@ struct PlayedObject {
   enum class Kind { kNone, kPen, kBrush, kFont, kPalette } kind = Kind::kNone;
   HGDIOBJ handle = nullptr;  // brushes and fonts: the object on the destination
   std::shared_ptr<const PenDescription> pen;
+  std::shared_ptr<const LOGFONTW> font;
   std::vector<PALETTEENTRY> palette;
 };
 
@@ -58,6 +59,7 @@ struct PlayState {
   PointD windowOrg, viewportOrg;
   PointD windowExt{1, 1}, viewportExt{1, 1};
   std::shared_ptr<const PenDescription> pen;
+  std::shared_ptr<const LOGFONTW> font;  // null: the destination's font
   int arcDirection = AD_COUNTERCLOCKWISE;
   UINT textAlign = 0;
   int stretchMode = 1;  // BLACKONWHITE
@@ -125,6 +127,9 @@ class Player {
   // The pen selected now, realised at the present scale.
   void RealizePen();
   void PenChanged() { penDirty_ = true; }
+  // The font selected now, realised at the present scale and turn.
+  void RealizeFont();
+  void FontChanged() { fontDirty_ = true; }
   // The destination's clip when play began (device pixels; none: the whole surface).
   const std::optional<raster::Region>& InitialClip() const { return initialClip_; }
   // EMR_SETMETARGN: the clip of the moment bounds every later clip.
@@ -137,6 +142,7 @@ class Player {
   const ENHMETAHEADER& header_;
   RECT frame_;
   int destinationLevel_ = 0;
+  bool begun_ = false;  // the destination's state is saved: the player may change it
   Matrix base_, total_;
   PlayState state_;
   std::vector<PlayState> saved_;
@@ -144,6 +150,8 @@ class Player {
   std::vector<HGDIOBJ> handles_;
   HPEN realizedPen_ = nullptr;
   bool penDirty_ = true;
+  HFONT realizedFont_ = nullptr;
+  bool fontDirty_ = true;
   std::optional<raster::Region> initialClip_;
   std::map<DWORD, int> skipped_;
 
