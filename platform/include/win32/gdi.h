@@ -745,24 +745,28 @@ LUMO_API BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, in
 LUMO_API int WINAPI SetStretchBltMode(HDC hdc, int mode);
 LUMO_API int WINAPI GetStretchBltMode(HDC hdc);
 // The DIB's rectangle (xSrc, ySrc from its bottom-left for bottom-up DIBs, as GDI counts)
-// stretched onto the destination. Returns the number of scan lines drawn, 0 on failure.
+// stretched onto the destination. Returns the source rectangle's height, 0 on failure.
 // BI_JPEG and BI_PNG are refused (ERROR_NOT_SUPPORTED): JPEG reaches a printer only through
 // its escapes, whose buffers carry a BITMAPINFOHEADER with BI_JPEG.
 LUMO_API int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
                                   int SrcWidth, int SrcHeight, const void* lpBits, const BITMAPINFO* lpbmi,
                                   UINT iUsage, DWORD rop);
 // lpvBits holds cLines scan lines starting at DIB scan line StartScan (counted from the DIB's
-// bottom for bottom-up DIBs); only the part of the source rectangle they cover is drawn.
-// Returns the number of scan lines drawn, 0 on failure.
+// bottom for bottom-up DIBs); only the part of the source rectangle they cover is drawn. The
+// image is never stretched: (xDest, yDest) is mapped, w and h are device pixels. Returns the
+// number of the band's scan lines inside the DIB, 0 on failure.
 LUMO_API int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc,
                                       UINT StartScan, UINT cLines, const void* lpvBits, const BITMAPINFO* lpbmi,
                                       UINT ColorUse);
-// Copies cLines scan lines from start into lpvBits in the format of lpbmi; with lpvBits null
-// fills in lpbmi's header (and colour table) from the bitmap. The bitmap must not be selected
-// into a device context. Returns the scan lines copied (or TRUE for the header only), 0 on failure.
+// Copies cLines scan lines from start into lpvBits in the format of lpbmi (its depth and row
+// order; the bitmap's size), filling in the header's size fields and, for 8 bits or fewer, the
+// colour table (the bitmap's own palette at its own depth, else the standard colours). With
+// biBitCount 0 and lpvBits null it describes the bitmap without a colour table. DIB_RGB_COLORS
+// only. Returns the scan lines copied (TRUE for a description), 0 on failure.
 LUMO_API int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, BITMAPINFO* lpbmi,
                               UINT usage);
-// A bitmap compatible with hdc of pbmih's size, initialised from pjBits when flInit has CBM_INIT.
+// A bitmap compatible with hdc (hdc null: the 32-bit display) of pbmih's size, initialised from
+// pjBits when flInit has CBM_INIT.
 LUMO_API HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD flInit, const void* pjBits,
                                        const BITMAPINFO* pbmi, UINT iUsage);
 // Copies the bits the DIB describes into a bitmap, cLines scan lines from start.

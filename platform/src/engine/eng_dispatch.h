@@ -25,6 +25,26 @@ bool EngineDrawPath(EngineDevice& device, const raster::Path& path, bool ellipse
 bool EnginePatBlt(EngineDevice& device, const RECTL& rect, const raster::Brush* brush, BYTE rop3,
                   const EngineDrawing& drawing);
 
+// One blit of an application's bitmap onto the device.
+struct EngineBlit {
+  RECTL target{};  // device pixels; a side reversed against the source's mirrors the picture
+  const raster::Bitmap* source = nullptr;  // null for a ROP that reads no source
+  RECTL sourceRect{};                      // source pixels, row 0 on top; may be reversed too
+  bool colorTable = false;                 // a device-independent source: its 1-bit pixels keep their table's colours
+  const raster::Bitmap* mask = nullptr;    // one bit per pixel: the ROP4's high byte applies where it is 0
+  POINTL maskOrigin{0, 0};
+  const raster::Brush* brush = nullptr;    // the pattern, for ROPs that read one
+  ULONG rop4 = 0xCCCC;
+  ULONG stretchMode = 3;                   // COLORONCOLOR ... as DrvStretchBlt's iMode
+};
+
+// The blit through the driver's DrvCopyBits (SRCCOPY), DrvBitBlt, DrvStretchBlt (SRCCOPY) or
+// DrvStretchBltROP, whichever it hooked for the call, with an engine bitmap surface over the
+// source's own bits, a mask surface and a colour translation to the device's format; the
+// engine's own EngCopyBits, EngBitBlt or EngStretchBltROP when the driver did not hook the call
+// or answered FALSE.
+bool EngineBlitBits(EngineDevice& device, const EngineBlit& blit, const EngineDrawing& drawing);
+
 // The MIX of a drawing: the foreground R2 code in bits 0-7, the background's in bits 8-15
 // (R2_NOP where the background stays, for a transparent background).
 MIX MixOf(const raster::Paint& paint);

@@ -134,8 +134,9 @@ struct BrushRealization {
 // the same, else a table for indexed sources (pulXlate) and XLATEOBJ_iXlate for every format.
 class XlateObject : public XLATEOBJ {
  public:
+  // colorTable: a device-independent source, whose one-bit pixels take their table's colours.
   XlateObject(const raster::Bitmap& source, const raster::Bitmap& target, raster::Rgb textColor,
-              raster::Rgb backColor);
+              raster::Rgb backColor, bool colorTable = false);
   // An indexed source whose entries translate to the given target colours.
   XlateObject(std::vector<ULONG> table, const raster::Bitmap& target);
   ~XlateObject();

@@ -59,8 +59,8 @@ double Length(double value) { return std::isfinite(value) && value > 0 ? value :
 // ---- Colour translation ----
 
 XlateObject::XlateObject(const raster::Bitmap& source, const raster::Bitmap& target, raster::Rgb textColor,
-                         raster::Rgb backColor)
-    : XLATEOBJ{}, xlate_(raster::MakeXlate(source, target, textColor, backColor)), magic_(kXlateMagic) {
+                         raster::Rgb backColor, bool colorTable)
+    : XLATEOBJ{}, xlate_(raster::MakeXlate(source, target, textColor, backColor, colorTable)), magic_(kXlateMagic) {
   iSrcType = PaletteType(source);
   iDstType = PaletteType(target);
   sourcePalette_.assign(source.palette.begin(), source.palette.end());

@@ -33,12 +33,14 @@ HBITMAP InsertBitmap(raster::Bitmap bits, bool dibSection) {
 
 }  // namespace
 
-bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* format) {
+bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* format,
+                   const std::vector<PALETTEENTRY>* logicalPalette) {
   const auto fail = [] {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   };
-  if (info == nullptr || usage != DIB_RGB_COLORS) return fail();
+  const bool paletteIndexes = usage == DIB_PAL_COLORS && logicalPalette != nullptr;
+  if (info == nullptr || (usage != DIB_RGB_COLORS && !paletteIndexes)) return fail();
   const BITMAPINFOHEADER& header = info->bmiHeader;
   if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biSize > 0x1000 || header.biPlanes != 1 ||
       !ValidDepth(header.biBitCount) || header.biWidth <= 0 || header.biHeight == 0 ||
@@ -65,19 +67,35 @@ bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* format) {
     if (count > maximum) return fail();  // more entries than the depth can index
     format->palette.assign(maximum, 0);
     for (std::size_t i = 0; i < count; ++i) {
+      if (paletteIndexes) {
+        // Indexes into the device context's logical palette; one past its end reads as its
+        // first entry rather than past the table.
+        WORD index;
+        std::memcpy(&index, table + i * sizeof(WORD), sizeof index);
+        const PALETTEENTRY entry = index < logicalPalette->size() ? (*logicalPalette)[index]
+                                   : logicalPalette->empty()      ? PALETTEENTRY{}
+                                                                  : logicalPalette->front();
+        format->palette[i] = RGB(entry.peRed, entry.peGreen, entry.peBlue);
+        continue;
+      }
       RGBQUAD quad;
       std::memcpy(&quad, table + i * sizeof(RGBQUAD), sizeof quad);
       format->palette[i] = RGB(quad.rgbRed, quad.rgbGreen, quad.rgbBlue);
     }
-    format->colorBytes = count * sizeof(RGBQUAD);
+    format->colorBytes = count * (paletteIndexes ? sizeof(WORD) : sizeof(RGBQUAD));
   } else if (bitfields) {
+    // Headers longer than the basic one carry the masks themselves, right after its 40 bytes;
+    // reading them after such a header would read past what the caller laid out.
+    constexpr std::size_t kMasksInHeader = sizeof(BITMAPINFOHEADER) + 3 * sizeof(DWORD);
+    const bool inHeader = header.biSize >= kMasksInHeader;
+    const BYTE* where = inHeader ? reinterpret_cast<const BYTE*>(info) + sizeof(BITMAPINFOHEADER) : table;
     DWORD masks[3];
-    std::memcpy(masks, table, sizeof masks);
+    std::memcpy(masks, where, sizeof masks);
     if (masks[0] == 0 || masks[1] == 0 || masks[2] == 0) return fail();
     format->redMask = masks[0];
     format->greenMask = masks[1];
     format->blueMask = masks[2];
-    format->colorBytes = sizeof masks;
+    format->colorBytes = inHeader ? 0 : sizeof masks;
   }
   return true;
 }

@@ -50,6 +50,7 @@ struct DcState {
   int fillMode = ALTERNATE;
   int bkMode = OPAQUE;
   int arcDirection = AD_COUNTERCLOCKWISE;
+  int stretchMode = BLACKONWHITE;
   COLORREF bkColor = RGB(255, 255, 255);
   COLORREF textColor = RGB(0, 0, 0);
   COLORREF dcBrushColor = RGB(255, 255, 255);

@@ -58,8 +58,10 @@ struct DibFormat {
   std::uint32_t redMask = 0, greenMask = 0, blueMask = 0;
   std::size_t headerBytes = 0, colorBytes = 0, stride = 0, imageBytes = 0;
 };
-// false with ERROR_INVALID_PARAMETER when the header is unusable.
-bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* format);
+// false with ERROR_INVALID_PARAMETER when the header is unusable. With DIB_PAL_COLORS the
+// colour table holds 16-bit indexes into logicalPalette (refused when it is null).
+bool ReadDibFormat(const BITMAPINFO* info, UINT usage, DibFormat* format,
+                   const std::vector<PALETTEENTRY>* logicalPalette = nullptr);
 // A bitmap of the format over storage of its own; bottom-up DIBs keep their row order in memory.
 raster::Bitmap DibBitmap(const DibFormat& format);
 

@@ -79,6 +79,14 @@ std::optional<PenPair> ResolvePen(const Dc& dc) {
   return pair;
 }
 
+std::shared_ptr<GdiBitmap> TargetBitmap(const Dc& dc) {
+  auto bitmap = Find<GdiBitmap>(dc.state.bitmap.handle(), {OBJ_BITMAP});
+  if (bitmap == nullptr || bitmap->bits.Empty()) return nullptr;
+  return bitmap;
+}
+
+}  // namespace
+
 std::optional<raster::Brush> ResolveBrush(const Dc& dc, std::shared_ptr<GdiBrush>* keep) {
   auto brush = Find<GdiBrush>(dc.state.brush.handle(), {OBJ_BRUSH});
   if (brush == nullptr || brush->style == BS_NULL) return std::nullopt;
@@ -111,20 +119,11 @@ raster::Paint PaintOf(const DcState& state) {
   return paint;
 }
 
-// A printer device context draws only on an open page.
 bool PageOpen(const Dc& dc) {
   if (dc.printer->state == DocState::kPageOpen) return true;
   SetLastError(ERROR_INVALID_PARAMETER);
   return false;
 }
-
-std::shared_ptr<GdiBitmap> TargetBitmap(const Dc& dc) {
-  auto bitmap = Find<GdiBitmap>(dc.state.bitmap.handle(), {OBJ_BITMAP});
-  if (bitmap == nullptr || bitmap->bits.Empty()) return nullptr;
-  return bitmap;
-}
-
-}  // namespace
 
 bool PaintPath(Dc& dc, raster::Path path, bool stroke, bool fill, bool ellipse) {
   if (dc.pathState == Dc::PathState::kOpen) {

@@ -72,8 +72,9 @@ using Xlate = std::function<std::uint32_t(std::uint32_t)>;
 // The translation from one bitmap's format to another's through colours; mono sources and
 // destinations use the text and background colours as GDI does (a 1 bit in a mono source is
 // the background colour, a 0 the text colour; a colour source pixel equal to the background
-// colour becomes 1 in a mono destination).
-Xlate MakeXlate(const Bitmap& src, const Bitmap& dst, Rgb textColor, Rgb backColor);
+// colour becomes 1 in a mono destination). A device-independent source (colorTable) keeps the
+// colours of its own table, one bit per pixel included.
+Xlate MakeXlate(const Bitmap& src, const Bitmap& dst, Rgb textColor, Rgb backColor, bool colorTable = false);
 
 // ---- Regions ----
 

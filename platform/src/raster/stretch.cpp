@@ -1,5 +1,6 @@
 // Stretched blits: the source is resampled to the destination's size (nearest pixel by
-// centres; shrinking under BLACKONWHITE or WHITEONBLACK ANDs or ORs the pixels it drops),
+// centres; shrinking under BLACKONWHITE or WHITEONBLACK ANDs or ORs the pixels it drops, under
+// HALFTONE averages the colours of sources of more than one bit),
 // flipped where one rectangle is reversed, then combined like an unstretched blit.
 #include <algorithm>
 
@@ -50,14 +51,30 @@ Bitmap Resample(const Bitmap& from, const Axis& ax, const Axis& ay, const RECTL&
   out.redMask = from.redMask;
   out.greenMask = from.greenMask;
   out.blueMask = from.blueMask;
-  const bool combine = mode == StretchMode::kAnd || mode == StretchMode::kOr;
+  // Averaging two levels back into one bit would need a dither to mean anything: a one-bit
+  // source keeps the pixel under the centre, as COLORONCOLOR does.
+  const bool average = mode == StretchMode::kHalftone && from.bpp > 1;
+  const bool combine = mode == StretchMode::kAnd || mode == StretchMode::kOr || average;
   for (int y = 0; y < out.height; ++y) {
     const auto [y0, y1] = ay.Range(part.top + y, combine);
     for (int x = 0; x < out.width; ++x) {
       const auto [x0, x1] = ax.Range(part.left + x, combine);
       std::uint32_t value = mode == StretchMode::kAnd ? 0xFFFFFFFFu : 0;
-      if (!combine) {
+      if (!combine || (x1 - x0) * (y1 - y0) == 1) {
         value = from.Pixel(static_cast<int>(x0), static_cast<int>(y0));
+      } else if (average) {
+        // Each channel's mean over the pixels this one stands for, rounded to the nearest.
+        std::uint64_t sum[3] = {0, 0, 0};
+        for (std::int64_t sy = y0; sy < y1; ++sy) {
+          for (std::int64_t sx = x0; sx < x1; ++sx) {
+            const Rgb c = from.PixelRgb(static_cast<int>(sx), static_cast<int>(sy));
+            for (int k = 0; k < 3; ++k) sum[k] += (c >> (8 * k)) & 0xFF;
+          }
+        }
+        const std::uint64_t n = static_cast<std::uint64_t>((x1 - x0) * (y1 - y0));
+        Rgb mean = 0;
+        for (int k = 0; k < 3; ++k) mean |= static_cast<Rgb>((sum[k] + n / 2) / n) << (8 * k);
+        value = from.FromRgb(mean);
       } else {
         for (std::int64_t sy = y0; sy < y1; ++sy) {
           for (std::int64_t sx = x0; sx < x1; ++sx) {

@@ -23,12 +23,12 @@ Bitmap FormatOf(const Bitmap& b) {
 
 }  // namespace
 
-Xlate MakeXlate(const Bitmap& src, const Bitmap& dst, Rgb textColor, Rgb backColor) {
+Xlate MakeXlate(const Bitmap& src, const Bitmap& dst, Rgb textColor, Rgb backColor, bool colorTable) {
   // Between two monochrome bitmaps the bits pass unchanged, whatever their palettes say.
-  if ((src.bpp == 1 && dst.bpp == 1) || SameFormat(src, dst)) {
+  if ((src.bpp == 1 && dst.bpp == 1 && !colorTable) || SameFormat(src, dst)) {
     return [](std::uint32_t v) { return v; };
   }
-  if (src.bpp == 1) {
+  if (src.bpp == 1 && !colorTable) {
     const std::uint32_t zero = dst.FromRgb(textColor), one = dst.FromRgb(backColor);
     return [zero, one](std::uint32_t v) { return (v & 1) ? one : zero; };
   }

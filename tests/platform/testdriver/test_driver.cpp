@@ -112,10 +112,11 @@ LUMO_API HSURF WINAPI DrvEnableSurface(DHPDEV dhpdev) {
   if (pdev == nullptr) return nullptr;
   SIZEL size{pdev->landscape ? 3150 : 2400, pdev->landscape ? 2400 : 3150};
   pdev->surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(pdev), size, BMF_24BPP);
-  if (pdev->surface == nullptr ||
-      !EngAssociateSurface(pdev->surface, pdev->hdev,
-                           HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH |
-                               HOOK_STROKEANDFILLPATH | HOOK_COPYBITS)) {
+  // ROOT/testdriver.hooks (hexadecimal HOOK_* bits) narrows what the surface hooks.
+  FLONG hooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH |
+                HOOK_STROKEANDFILLPATH | HOOK_COPYBITS | HOOK_STRETCHBLTROP;
+  if (std::ifstream in(std::string(LumoGetRoot()) + "/testdriver.hooks"); in) in >> std::hex >> hooks;
+  if (pdev->surface == nullptr || !EngAssociateSurface(pdev->surface, pdev->hdev, hooks)) {
     return nullptr;
   }
   Log("EnableSurface");
@@ -209,6 +210,8 @@ DRVFN g_functions[] = {
     {INDEX_DrvBitBlt, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvBitBlt))},
     {INDEX_DrvRealizeBrush, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvRealizeBrush))},
     {INDEX_DrvCopyBits, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvCopyBits))},
+    {INDEX_DrvStretchBlt, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvStretchBlt))},
+    {INDEX_DrvStretchBltROP, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvStretchBltROP))},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // attributes and the mix) and answers TRUE, or FALSE with nothing drawn while ROOT/testdriver.punt
 // exists, so that tests can watch the engine take the call back and draw it through DrvCopyBits.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -103,6 +104,59 @@ std::string XformText(XFORMOBJ* pxo) {
   return text;
 }
 
+std::string RectText(const RECTL* r) {
+  if (r == nullptr) return "none";
+  return std::to_string(r->left) + "," + std::to_string(r->top) + "," + std::to_string(r->right) + "," +
+         std::to_string(r->bottom);
+}
+
+// The stored value of a bitmap surface's pixel, read as the driver would.
+ULONG StoredPixel(SURFOBJ* pso, LONG x, LONG y) {
+  const auto* row = static_cast<const BYTE*>(pso->pvScan0) + static_cast<std::ptrdiff_t>(y) * pso->lDelta;
+  switch (pso->iBitmapFormat) {
+    case BMF_1BPP: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case BMF_4BPP: return (x & 1) ? row[x >> 1] & 0x0Fu : row[x >> 1] >> 4;
+    case BMF_8BPP: return row[x];
+    case BMF_16BPP: return row[2 * x] | (static_cast<ULONG>(row[2 * x + 1]) << 8);
+    case BMF_24BPP: return row[3 * x] | (static_cast<ULONG>(row[3 * x + 1]) << 8) | (static_cast<ULONG>(row[3 * x + 2]) << 16);
+    case BMF_32BPP: {
+      ULONG v;
+      std::memcpy(&v, row + 4 * x, 4);
+      return v;
+    }
+    default: return 0;
+  }
+}
+
+// A source surface and its translation: size, format, row order, and the device colour of the
+// pixel at the source origin through XLATEOBJ_iXlate (the table too, for indexed sources).
+std::string SourceText(SURFOBJ* pso, XLATEOBJ* pxlo, LONG x, LONG y) {
+  if (pso == nullptr) return "source=none";
+  std::string text = "source=" + std::to_string(pso->sizlBitmap.cx) + "x" + std::to_string(pso->sizlBitmap.cy) +
+                     " format=" + std::to_string(pso->iBitmapFormat) + " type=" + std::to_string(pso->iType) +
+                     ((pso->fjBitmap & BMF_TOPDOWN) ? " topdown" : " bottomup") + " from=" + std::to_string(x) + "," +
+                     std::to_string(y);
+  if (pxlo == nullptr) return text + " xlate=none";
+  text += " xlate=" + Hex(pxlo->flXlate) + " types=" + std::to_string(pxlo->iSrcType) + "," +
+          std::to_string(pxlo->iDstType);
+  if ((pxlo->flXlate & XO_TABLE) && XLATEOBJ_piVector(pxlo) != nullptr) {
+    text += " table=";
+    for (ULONG i = 0; i < pxlo->cEntries && i < 4; ++i) text += (i ? "," : "") + Hex(pxlo->pulXlate[i]);
+  }
+  if (pso->pvScan0 != nullptr && x >= 0 && y >= 0 && x < pso->sizlBitmap.cx && y < pso->sizlBitmap.cy) {
+    text += " first=" + Hex(XLATEOBJ_iXlate(pxlo, StoredPixel(pso, x, y)));
+  }
+  return text;
+}
+
+std::string MaskText(SURFOBJ* pso, POINTL* origin) {
+  if (pso == nullptr) return "";
+  return " mask=" + std::to_string(pso->sizlBitmap.cx) + "x" + std::to_string(pso->sizlBitmap.cy) + " format=" +
+         std::to_string(pso->iBitmapFormat) + " at=" + (origin != nullptr ? std::to_string(origin->x) + "," +
+                                                                                std::to_string(origin->y)
+                                                                          : std::string("none"));
+}
+
 }  // namespace
 }  // namespace testdriver
 
@@ -137,12 +191,36 @@ LUMO_API BOOL WINAPI DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* p
   return !Punting();
 }
 
-LUMO_API BOOL WINAPI DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ*, RECTL* prclTrg,
-                               POINTL*, POINTL*, BRUSHOBJ* pbo, POINTL*, ROP4 rop4) {
+LUMO_API BOOL WINAPI DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                               RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL*, ROP4 rop4) {
   if (psoTrg == nullptr || prclTrg == nullptr) return FALSE;
-  Log("BitBlt rect=" + std::to_string(prclTrg->left) + "," + std::to_string(prclTrg->top) + "," +
-      std::to_string(prclTrg->right) + "," + std::to_string(prclTrg->bottom) + (psoSrc != nullptr ? " source" : "") +
-      " | " + ClipText(pco) + " " + BrushText("brush", pbo) + " rop=" + Hex(rop4));
+  std::string source;
+  if (psoSrc != nullptr) {
+    const POINTL from = pptlSrc != nullptr ? *pptlSrc : POINTL{-1, -1};
+    source = " " + SourceText(psoSrc, pxlo, from.x, from.y);
+  }
+  Log("BitBlt rect=" + RectText(prclTrg) + source + MaskText(psoMask, pptlMask) + " | " + ClipText(pco) + " " +
+      BrushText("brush", pbo) + " rop=" + Hex(rop4));
+  return !Punting();
+}
+
+LUMO_API BOOL WINAPI DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+                                   XLATEOBJ* pxlo, COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc,
+                                   POINTL* pptlMask, ULONG iMode) {
+  if (psoDest == nullptr || psoSrc == nullptr || prclDest == nullptr || prclSrc == nullptr) return FALSE;
+  Log("StretchBlt dest=" + RectText(prclDest) + " src=" + RectText(prclSrc) + " " +
+      SourceText(psoSrc, pxlo, prclSrc->left, prclSrc->top) + MaskText(psoMask, pptlMask) + " mode=" +
+      std::to_string(iMode) + " | " + ClipText(pco));
+  return !Punting();
+}
+
+LUMO_API BOOL WINAPI DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
+                                      XLATEOBJ* pxlo, COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc,
+                                      POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, ROP4 rop4) {
+  if (psoDest == nullptr || psoSrc == nullptr || prclDest == nullptr || prclSrc == nullptr) return FALSE;
+  Log("StretchBltROP dest=" + RectText(prclDest) + " src=" + RectText(prclSrc) + " " +
+      SourceText(psoSrc, pxlo, prclSrc->left, prclSrc->top) + MaskText(psoMask, pptlMask) + " mode=" +
+      std::to_string(iMode) + " | " + ClipText(pco) + " " + BrushText("brush", pbo) + " rop=" + Hex(rop4));
   return !Punting();
 }
 
@@ -167,7 +245,7 @@ LUMO_API BOOL WINAPI DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ*
 
 // The engine's read-back of the surface for a call the driver handed back: reading gives white
 // paper, writing logs the rectangle and the colour of its top-left pixel (0xRRGGBB).
-LUMO_API BOOL WINAPI DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ*, XLATEOBJ*, RECTL* prclDest,
+LUMO_API BOOL WINAPI DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
                                  POINTL* pptlSrc) {
   if (psoDest == nullptr || psoSrc == nullptr || prclDest == nullptr || pptlSrc == nullptr) return FALSE;
   const std::string rect = std::to_string(prclDest->left) + "," + std::to_string(prclDest->top) + "," +
@@ -175,6 +253,11 @@ LUMO_API BOOL WINAPI DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ*, XL
   if (psoSrc->iType != STYPE_BITMAP) {
     Log("CopyBits read rect=" + rect + " from=" + std::to_string(pptlSrc->x) + "," + std::to_string(pptlSrc->y));
     return EngEraseSurface(psoDest, prclDest, 0xFFFFFF);
+  }
+  if (pxlo != nullptr) {
+    // An application's bitmap (the engine's own write-back translates nothing).
+    Log("CopyBits blit rect=" + rect + " " + SourceText(psoSrc, pxlo, pptlSrc->x, pptlSrc->y) + " | " + ClipText(pco));
+    return !Punting();
   }
   std::string pixel = "none";
   if (psoSrc->iBitmapFormat == BMF_24BPP && psoSrc->pvScan0 != nullptr) {
