@@ -374,3 +374,23 @@ TEST_F(EmfPlayTest, RecordMadeByTheCallbackIsCheckedLikeAFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EmfPlayTest, FrameRegionPaintsABandInsideItsEdge) {
+  // The region x 2-9, y 2-7 framed one pixel wide and two high, in blue.
+  ASSERT_TRUE(Play(RedFill()
+                       .Add(EMR_CREATEBRUSHINDIRECT, {2, BS_SOLID, kBlue, 0})
+                       .Add(EMR_FRAMERGN, {0, 0, 0, 0, 48, 2, 1, 2, 32, 1, 1, 16, 2, 2, 10, 8, 2, 2, 10, 8})
+                       .Bytes()));
+  EXPECT_EQ(Row(1, 0, 12), "............");
+  EXPECT_EQ(Row(2, 0, 12), "..bbbbbbbb..");
+  EXPECT_EQ(Row(3, 0, 12), "..bbbbbbbb..");
+  EXPECT_EQ(Row(4, 0, 12), "..b......b..");
+  EXPECT_EQ(Row(5, 0, 12), "..b......b..");
+  EXPECT_EQ(Row(6, 0, 12), "..bbbbbbbb..");
+  EXPECT_EQ(Row(7, 0, 12), "..bbbbbbbb..");
+  EXPECT_EQ(Row(8, 0, 12), "............");
+}
+
+}  // namespace

@@ -45,7 +45,7 @@ class EmfPrintTest : public lumo::testing::PrintJobTest {
 
 TEST_F(EmfPrintTest, RectangleOfTheFrameLandsScaledOnThePage) {
   LoadDefaultDevmode();
-  EmfBuilder emf;
+  EmfBuilder emf({0, 0, 200, 200});
   emf.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, kRed, 0})
       .Add(EMR_SELECTOBJECT, {1})
       .Add(EMR_SELECTOBJECT, {ENHMETA_STOCK_OBJECT | NULL_PEN})
@@ -59,7 +59,8 @@ TEST_F(EmfPrintTest, RectangleOfTheFrameLandsScaledOnThePage) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->value.at(0), 500);
   EXPECT_EQ(box->value.at(1), 600);
-  // Without a pen the fill leaves the box's right and bottom edges out.
+  // Without a pen the fill leaves the box's right and bottom edges out: its last pixels are
+  // 1298 and 1098, and a fill's box reaches one pixel past its last point.
   EXPECT_EQ(box->value.at(2), 1299);
   EXPECT_EQ(box->value.at(3), 1099);
   const auto brushes = All(job, Op::SetBrushSource);
@@ -73,7 +74,7 @@ TEST_F(EmfPrintTest, RectangleOfTheFrameLandsScaledOnThePage) {
 
 TEST_F(EmfPrintTest, ClippedPolygonAndLinesReachThePrinter) {
   LoadDefaultDevmode();
-  EmfBuilder emf;
+  EmfBuilder emf({0, 0, 200, 200});
   emf.Add(EMR_CREATEPEN, {1, PS_SOLID, 0, 0, RGB(0, 0, 255)})
       .Add(EMR_SELECTOBJECT, {1})
       .Add(EMR_INTERSECTCLIPRECT, {0, 0, 10, 20})

@@ -38,7 +38,7 @@ std::string ReadText(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct Run {
+struct ProgramRun {
   int status = -1;
   std::string out, err;
 };
@@ -68,7 +68,7 @@ class LumoprintEmfTest : public ::testing::Test {
   }
 
   // lumoprint in the test's own root; `input` becomes its standard input.
-  Run Lumoprint(std::vector<std::string> arguments, const std::string& input = "") {
+  ProgramRun Lumoprint(std::vector<std::string> arguments, const std::string& input = "") {
 #ifdef LUMO_LUMOPRINT
     const std::string program = LUMO_LUMOPRINT;
 #else
@@ -86,7 +86,7 @@ class LumoprintEmfTest : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    Run run;
+    ProgramRun run;
     const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0);
@@ -124,7 +124,7 @@ TEST_F(LumoprintEmfTest, FixturesPrintOnePageEachIntoACleanJob) {
   for (const char* name : kFixtures) arguments.push_back(FixturePath(name).string());
   const fs::path output = dir_ / "job.pxl";
   arguments.insert(arguments.end(), {"-o", output.string(), "--preview", (dir_ / "page.png").string()});
-  const Run run = Lumoprint(arguments);
+  const ProgramRun run = Lumoprint(arguments);
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("page 4 of 4"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("printed 4 pages"), std::string::npos) << run.out;
@@ -137,40 +137,46 @@ TEST_F(LumoprintEmfTest, FixturesPrintOnePageEachIntoACleanJob) {
   }
 }
 
+// The width and height of a PNG, from its header.
+std::pair<std::uint32_t, std::uint32_t> PngSize(const fs::path& path) {
+  const std::string bytes = ReadText(path);
+  if (bytes.size() < 24) return {0, 0};
+  const auto word = [&](std::size_t at) {
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+  };
+  return {word(16), word(20)};
+}
+
 TEST_F(LumoprintEmfTest, PaperComesFromTheFrameUnlessASettingChoosesIt) {
-  // 100 x 150 mm; a second page of 120 x 80 mm changes the paper between pages.
+  // 100 x 150 mm, then 120 x 80 mm: the paper changes between the pages.
   const fs::path first = Write("first.emf", EmfBuilder({0, 0, 10000, 15000}).Add(EMR_RECTANGLE, {2, 2, 10, 7}).Bytes());
   const fs::path second = Write("second.emf", EmfBuilder({0, 0, 12000, 8000}).Add(EMR_ELLIPSE, {2, 2, 10, 7}).Bytes());
   const fs::path output = dir_ / "job.pxl";
-  Run run = Lumoprint({first.string(), second.string(), "-o", output.string()});
+  const fs::path preview = dir_ / "page.png";
+  ProgramRun run = Lumoprint({first.string(), second.string(), "-o", output.string(), "--preview", preview.string()});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
-  lumo::xl::Job job = ReadJob(output);
-  const auto pages = All(job, Op::BeginPage);
-  ASSERT_EQ(pages.size(), 2u);
-  const lumo::xl::Attribute* size = pages[0]->find(lumo::xl::CustomMediaSize);
-  ASSERT_NE(size, nullptr);
-  EXPECT_NEAR(size->value.at(0), 100.0, 0.01);
-  EXPECT_NEAR(size->value.at(1), 150.0, 0.01);
-  size = pages[1]->find(lumo::xl::CustomMediaSize);
-  ASSERT_NE(size, nullptr);
-  EXPECT_NEAR(size->value.at(0), 120.0, 0.01);
-  EXPECT_NEAR(size->value.at(1), 80.0, 0.01);
+  EXPECT_EQ(All(ReadJob(output), Op::BeginPage).size(), 2u);
+  // At 100 dpi: 100 mm is 394 pixels, 150 mm 591, 120 mm 472 and 80 mm 315.
+  EXPECT_EQ(PngSize(dir_ / "page-1.png"), std::make_pair(394u, 591u));
+  EXPECT_EQ(PngSize(dir_ / "page-2.png"), std::make_pair(472u, 315u));
 
-  // Setting 8 (the paper code) 9, A4: the model's own paper, for both pages.
-  run = Lumoprint({"--set", "8=9", first.string(), second.string(), "-o", output.string()});
+  // Setting 8 (the paper code) 9, A4, 210 x 297 mm: 827 x 1169 pixels for both pages.
+  run = Lumoprint({"--set", "8=9", first.string(), second.string(), "-o", output.string(), "--preview",
+                   preview.string()});
   ASSERT_EQ(run.status, 0) << run.out << run.err;
-  job = ReadJob(output);
-  for (const auto* page : All(job, Op::BeginPage)) {
-    EXPECT_EQ(page->find(lumo::xl::CustomMediaSize), nullptr);
-    EXPECT_NE(page->find(lumo::xl::MediaSize), nullptr);
-  }
+  EXPECT_EQ(All(ReadJob(output), Op::BeginPage).size(), 2u);
+  EXPECT_EQ(PngSize(dir_ / "page-1.png"), std::make_pair(827u, 1169u));
+  EXPECT_EQ(PngSize(dir_ / "page-2.png"), std::make_pair(827u, 1169u));
 }
 
 TEST_F(LumoprintEmfTest, FileNamesComeFromStandardInput) {
   const fs::path a = Write("a.emf", EmfBuilder().Add(EMR_RECTANGLE, {2, 2, 10, 7}).Bytes());
   const fs::path b = Write("b.emf", EmfBuilder().Add(EMR_ELLIPSE, {2, 2, 10, 7}).Bytes());
   const fs::path output = dir_ / "job.pxl";
-  const Run run = Lumoprint({"-", "-o", output.string()}, a.string() + "\n\n" + b.string() + "\r\n");
+  const ProgramRun run = Lumoprint({"-", "-o", output.string()}, a.string() + "\n\n" + b.string() + "\r\n");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(All(ReadJob(output), Op::BeginPage).size(), 2u);
 }
@@ -179,7 +185,7 @@ TEST_F(LumoprintEmfTest, DamagedFileIsRefusedBeforeAnyJobStarts) {
   const fs::path good = Write("good.emf", EmfBuilder().Add(EMR_RECTANGLE, {2, 2, 10, 7}).Bytes());
   const fs::path bad = Write("bad.emf", EmfBuilder().Add(EMR_POLYLINE, {0, 0, 0, 0, 1000, 1, 1}).Bytes());
   const fs::path output = dir_ / "job.pxl";
-  const Run run = Lumoprint({good.string(), bad.string(), "-o", output.string()});
+  const ProgramRun run = Lumoprint({good.string(), bad.string(), "-o", output.string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "lumoprint: " + bad.string() +
                          ": record EMR_POLYLINE (4) at offset 0x6c: 1000 points from offset 28 reach past the "
@@ -190,7 +196,7 @@ TEST_F(LumoprintEmfTest, DamagedFileIsRefusedBeforeAnyJobStarts) {
   for (const auto& entry : fs::recursive_directory_iterator(dir_ / "root", ignored)) {
     EXPECT_NE(entry.path().extension(), ".pxl") << entry.path();
   }
-  const Run missing = Lumoprint({(dir_ / "none.emf").string(), "-o", output.string()});
+  const ProgramRun missing = Lumoprint({(dir_ / "none.emf").string(), "-o", output.string()});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("none.emf: cannot be read"), std::string::npos) << missing.err;
   EXPECT_FALSE(fs::exists(output));
@@ -199,7 +205,7 @@ TEST_F(LumoprintEmfTest, DamagedFileIsRefusedBeforeAnyJobStarts) {
 TEST_F(LumoprintEmfTest, RecordsThatCannotBeDrawnAreNamedOnOneLine) {
   std::vector<std::uint32_t> plg(33, 0);
   const fs::path file = Write("plg.emf", EmfBuilder().Add(EMR_PLGBLT, plg).Add(EMR_PLGBLT, plg).Bytes());
-  const Run run = Lumoprint({file.string(), "-o", (dir_ / "job.pxl").string()});
+  const ProgramRun run = Lumoprint({file.string(), "-o", (dir_ / "job.pxl").string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find(file.string() + ": not drawn: EMR_PLGBLT x2\n"), std::string::npos) << run.out;
 }

@@ -140,6 +140,31 @@ HGDIOBJ BrushOf(Player& p, DWORD index) {
   return object.handle != nullptr ? object.handle : GetStockObject(NULL_BRUSH);
 }
 
+// The band of `region` within (w, h) device pixels of its edge.
+raster::Region Frame(const raster::Region& region, int w, int h) {
+  raster::Region inner = region;
+  for (const auto& [dx, dy] : {std::pair{w, 0}, std::pair{-w, 0}, std::pair{0, h}, std::pair{0, -h}}) {
+    raster::Region moved = region;
+    moved.Offset(dx, dy);
+    inner = raster::Region::Combine(inner, moved, raster::Region::Op::kAnd);
+  }
+  return raster::Region::Combine(region, inner, raster::Region::Op::kDiff);
+}
+
+Outcome FrameRgn(Player& p, const Record& r) {
+  auto dc = detail::FindDc(p.dc());
+  if (dc == nullptr) return Outcome::kFailed;
+  HGDIOBJ brush = BrushOf(p, r.U32(28));
+  if (brush == nullptr) return Outcome::kFailed;
+  // The stroke is in logical units: its size on the device, at least a pixel each way.
+  const PointD origin = p.ToDest(0, 0), corner = p.ToDest(r.I32(32), r.I32(36));
+  const raster::PointFix a = detail::ToDeviceFix(dc->state, origin.x, origin.y);
+  const raster::PointFix b = detail::ToDeviceFix(dc->state, corner.x, corner.y);
+  const int w = std::max(1, static_cast<int>(std::lround(std::abs(b.x - a.x) / 16.0)));
+  const int h = std::max(1, static_cast<int>(std::lround(std::abs(b.y - a.y) / 16.0)));
+  return Played(PaintRegion(p, *dc, Frame(ReadRegion(p, *dc, r, 40, r.U32(24)), w, h), brush, PATCOPY));
+}
+
 Outcome RegionFill(Player& p, const Record& r) {
   auto dc = detail::FindDc(p.dc());
   if (dc == nullptr) return Outcome::kFailed;
@@ -166,6 +191,7 @@ void AddClipRecords(HandlerTable& t) {
   t[EMR_FILLRGN] = RegionFill;
   t[EMR_PAINTRGN] = RegionFill;
   t[EMR_INVERTRGN] = RegionFill;
+  t[EMR_FRAMERGN] = FrameRgn;
 }
 
 }  // namespace lumo::platform::emf
