@@ -53,6 +53,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
       options->capabilities = true;
       continue;
     }
+    if (argument == "-" || argument.empty() || argument[0] != '-') {
+      options->documents.push_back(argument);
+      continue;
+    }
     // Every other option takes a value, either as the next argument or after '='.
     std::string name = argument, value;
     bool hasValue = false;
@@ -120,12 +124,16 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
 }
 
 std::string HelpText(unsigned maxCopies) {
-  return "Usage: lumoprint [options]\n"
+  return "Usage: lumoprint [options] [FILE.emf ... | -]\n"
          "Prints a document through the lumo printer driver and writes the job stream (PJL and\n"
          "PCL XL) to a file. On first use it installs the sample printer into the machine root.\n"
          "\n"
          "Each page is the test page: lines, curves, fills, hatches, patterns, clipping, ROP2\n"
          "modes, a grey ramp and colour patches, drawn through GDI.\n"
+         "Given enhanced metafiles (EMF), each file is one page instead, in order, played as the print\n"
+         "system plays an application's spooled pages; '-' reads one file name a line from the\n"
+         "standard input. A page's paper is its file's frame unless --set chooses the paper\n"
+         "(settings 8, 9, 10 or 19).\n"
          "\n"
          "Options:\n"
          "  --set ID=VALUE   set a driver setting by its id for this job (repeatable); a number,\n"

@@ -24,6 +24,8 @@ struct Options {
   std::string output;       // host path; empty: the job stays at the printer's port
   std::string preview;      // host path of the preview PNGs (page numbers added); empty: none
   int previewDpi = 100;
+  // EMF files to print, one page each, in order; "-" reads a list of them from standard input.
+  std::vector<std::string> documents;
   bool help = false;
   bool capabilities = false;  // list what the printer offers instead of printing
 };

@@ -13,7 +13,8 @@ long PreviewLength(long devicePixels, long deviceDpi, int dpi) {
 }
 
 // Draws one page on a fresh white bitmap and writes it.
-bool WritePage(HDC dc, long width, long height, int dpi, long page, const std::string& file, std::string* error) {
+bool WritePage(HDC dc, long width, long height, int dpi, long page, const std::string& file,
+               const std::function<bool(HDC, const PageFrame&, long)>& draw, std::string* error) {
   BITMAPINFO info{};
   info.bmiHeader = {sizeof(BITMAPINFOHEADER), static_cast<LONG>(width), -static_cast<LONG>(height), 1, 24, BI_RGB,
                     0, 0, 0, 0, 0};
@@ -28,7 +29,7 @@ bool WritePage(HDC dc, long width, long height, int dpi, long page, const std::s
   frame.dpiX = dpi;
   frame.dpiY = dpi;
   bool ok = PatBlt(dc, 0, 0, static_cast<int>(width), static_cast<int>(height), WHITENESS) != FALSE;
-  ok = ok && DrawTestPage(dc, frame, page);
+  ok = ok && draw(dc, frame, page);
   if (!ok) *error = "drawing page " + std::to_string(page) + " failed";
   if (ok && !LumoSaveBitmapPng(bitmap, file.c_str())) {
     *error = "cannot write " + file;
@@ -50,6 +51,10 @@ std::string PreviewPagePath(const std::string& path, long page) {
 }
 
 bool WritePreview(HDC printerDc, long pages, const std::string& path, int dpi, std::string* error) {
+  return WritePreview(printerDc, PreviewPages{pages, nullptr, DrawTestPage}, path, dpi, error);
+}
+
+bool WritePreview(HDC printerDc, const PreviewPages& pages, const std::string& path, int dpi, std::string* error) {
   const long width = PreviewLength(GetDeviceCaps(printerDc, PHYSICALWIDTH), GetDeviceCaps(printerDc, LOGPIXELSX), dpi);
   const long height =
       PreviewLength(GetDeviceCaps(printerDc, PHYSICALHEIGHT), GetDeviceCaps(printerDc, LOGPIXELSY), dpi);
@@ -63,8 +68,11 @@ bool WritePreview(HDC printerDc, long pages, const std::string& path, int dpi, s
     return false;
   }
   bool ok = true;
-  for (long page = 1; ok && page <= pages; ++page) {
-    ok = WritePage(dc, width, height, dpi, page, PreviewPagePath(path, page), error);
+  for (long page = 1; ok && page <= pages.count; ++page) {
+    SIZE own{};
+    const bool ownPaper = pages.paper && pages.paper(page, dpi, &own);
+    ok = WritePage(dc, ownPaper ? own.cx : width, ownPaper ? own.cy : height, dpi, page, PreviewPagePath(path, page),
+                   pages.draw, error);
   }
   DeleteDC(dc);
   return ok;

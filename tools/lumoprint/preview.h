@@ -2,8 +2,10 @@
 // job's paper size, one PNG per page.
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include "test_page.h"
 #include "win32/gdi.h"
 
 namespace lumo::print {
@@ -18,5 +20,14 @@ std::string PreviewPagePath(const std::string& path, long page);
 // Draws `pages` pages of the test page at `dpi` on a paper of the printer device context's
 // size and writes them; false with the reason in *error.
 bool WritePreview(HDC printerDc, long pages, const std::string& path, int dpi, std::string* error);
+
+// A document of its own pages: each page's paper in preview pixels (false: the printer's),
+// and how to draw it.
+struct PreviewPages {
+  long count = 0;
+  std::function<bool(long page, int dpi, SIZE* pixels)> paper;
+  std::function<bool(HDC dc, const PageFrame& frame, long page)> draw;
+};
+bool WritePreview(HDC printerDc, const PreviewPages& pages, const std::string& path, int dpi, std::string* error);
 
 }  // namespace lumo::print

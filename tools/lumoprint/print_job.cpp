@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <system_error>
@@ -13,6 +14,7 @@
 
 #include "capabilities.h"
 #include "document_devmode.h"
+#include "emf_pages.h"
 #include "job_settings.h"
 #include "lumo/core/devmode.h"
 #include "lumo/core/spooler_data.h"
@@ -128,10 +130,12 @@ int ApplyJobSettings(HANDLE printer, const Options& options, JobSettings& settin
 }
 
 // Prints the document's pages into `outputFile` (a Windows path; empty: the printer's port);
-// the job id, or 0 with the reason in *error.
+// the job id, or 0 with the reason in *error. `emf`: the pages of EMF files, else the test page.
 DWORD PrintDocument(const std::u16string& printerName, JobSettings& settings, const Options& options,
-                    const std::u16string& outputFile, std::ostream& out, std::string* error) {
-  const long pages = options.pages;
+                    const EmfDocument* emf, const std::u16string& outputFile, std::ostream& out, std::string* error) {
+  const long pages = emf != nullptr ? static_cast<long>(emf->pages.size()) : options.pages;
+  const bool framePaper = emf != nullptr && EmfFramesChoosePaper(options);
+  if (framePaper) SetEmfPaper(emf->pages.front(), settings.Devmode());
   HDC dc = CreateDCW(u"WINSPOOL", printerName.c_str(), nullptr, settings.Devmode());
   if (dc == nullptr) {
     *error = "cannot open the printer's device: " + LastError();
@@ -160,8 +164,13 @@ DWORD PrintDocument(const std::u16string& printerName, JobSettings& settings, co
   };
   for (long page = 1; page <= pages; ++page) {
     if (g_stopSignal != 0) return abandon("cancelled by " + SignalName(g_stopSignal) + " at page " + std::to_string(page));
+    if (framePaper && page > 1 && !ResetForEmfPage(dc, emf->pages[page - 2], emf->pages[page - 1], settings.Devmode())) {
+      return abandon("cannot change the paper for page " + std::to_string(page) + ": " + LastError());
+    }
     if (StartPage(dc) <= 0) return abandon("cannot start page " + std::to_string(page) + ": " + LastError());
-    if (!DrawTestPage(dc, PrinterPageFrame(dc), page) || !DrawPageNumber(dc, page)) {
+    const bool drawn = emf != nullptr ? DrawEmfPage(dc, PrinterPageFrame(dc), emf->pages[page - 1], out)
+                                      : DrawTestPage(dc, PrinterPageFrame(dc), page) && DrawPageNumber(dc, page);
+    if (!drawn) {
       return abandon("cannot draw page " + std::to_string(page) + ": " + LastError());
     }
     if (EndPage(dc) <= 0) return abandon("cannot send page " + std::to_string(page) + ": " + LastError());
@@ -173,7 +182,10 @@ DWORD PrintDocument(const std::u16string& printerName, JobSettings& settings, co
     DeleteDC(dc);
     return 0;
   }
-  if (!options.preview.empty() && !WritePreview(dc, pages, options.preview, options.previewDpi, error)) {
+  const bool previewed = options.preview.empty() ||
+                         (emf != nullptr ? WriteEmfPreview(dc, *emf, framePaper, options.preview, options.previewDpi, error)
+                                         : WritePreview(dc, pages, options.preview, options.previewDpi, error));
+  if (!previewed) {
     *error = "the preview failed: " + *error;
     DeleteDC(dc);
     return 0;
@@ -267,6 +279,12 @@ int RunJob(const Options& options, std::ostream& out, std::ostream& err) {
   std::string error;
   std::filesystem::path output;
   if (!CheckCommand(options, &output, &error)) return Failed(err, error, kExitUsage);
+  // EMF pages are read and checked whole before the job starts: a damaged one prints nothing.
+  std::unique_ptr<EmfDocument> emf;
+  if (!options.documents.empty()) {
+    emf = std::make_unique<EmfDocument>();
+    if (!LoadEmfDocument(options.documents, std::cin, emf.get(), &error)) return Failed(err, error);
+  }
   if (!options.root.empty()) {
     std::error_code code;
     const std::filesystem::path root = std::filesystem::absolute(options.root, code);
@@ -313,7 +331,7 @@ int RunJob(const Options& options, std::ostream& out, std::ostream& err) {
 
   std::u16string outputFile;
   if (!output.empty() && !OutputFileName(output, &outputFile, &error)) return Failed(err, error);
-  const DWORD job = PrintDocument(printerName, *settings, options, outputFile, out, &error);
+  const DWORD job = PrintDocument(printerName, *settings, options, emf.get(), outputFile, out, &error);
   if (job == 0) return Failed(err, "the job failed: " + error);
 
   // Where the spooler put the job, and its size as the spooler counted it: the port may
@@ -324,7 +342,8 @@ int RunJob(const Options& options, std::ostream& out, std::ostream& err) {
   if (length == 0 || length >= sizeof jobPath || !JobBytes(printer.get(), job, &bytes)) {
     return Failed(err, "the spooler lost the job's file");
   }
-  out << "printed " << options.pages << (options.pages == 1 ? " page, " : " pages, ") << bytes << " bytes, to "
+  const long printed = emf != nullptr ? static_cast<long>(emf->pages.size()) : options.pages;
+  out << "printed " << printed << (printed == 1 ? " page, " : " pages, ") << bytes << " bytes, to "
       << jobPath << std::endl;
   return kExitPrinted;
 }

@@ -1,0 +1,213 @@
+// lumoprint with EMF files: the LibreOffice fixtures and metafiles built here printed one page
+// a file into jobs the job-stream reader takes, each page on its frame's paper, and a damaged
+// file refused before any job starts.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../platform/emf_builder.h"
+#include "xl_stream_reader.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using lumo::testing::EmfBuilder;
+using Op = lumo::xl::Op;
+
+// The fixtures LibreOffice made from the documents beside them (tests/data/emf).
+const char* const kFixtures[] = {"text-page.emf", "drawing.emf", "table.emf", "chart.emf"};
+
+// This file lies in tests/render; the fixtures in tests/data/emf.
+fs::path FixturePath(const char* name) { return fs::path(__FILE__).parent_path().parent_path() / "data" / "emf" / name; }
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct ProgramRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::vector<const lumo::xl::Operation*> All(const lumo::xl::Job& job, Op op) {
+  std::vector<const lumo::xl::Operation*> found;
+  for (const auto& operation : job.operations) {
+    if (operation.tag == static_cast<std::uint8_t>(op)) found.push_back(&operation);
+  }
+  return found;
+}
+
+class LumoprintEmfTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifndef LUMO_LUMOPRINT
+    GTEST_SKIP() << "lumoprint is not built";
+#else
+    std::string pattern = (fs::temp_directory_path() / "lumoprint-emf-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+#endif
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!dir_.empty()) fs::remove_all(dir_, ignored);
+  }
+
+  // lumoprint in the test's own root; `input` becomes its standard input.
+  ProgramRun Lumoprint(std::vector<std::string> arguments, const std::string& input = "") {
+#ifdef LUMO_LUMOPRINT
+    const std::string program = LUMO_LUMOPRINT;
+#else
+    const std::string program;
+#endif
+    arguments.insert(arguments.begin(), {program, "--root", (dir_ / "root").string()});
+    std::ofstream(dir_ / "stdin.txt") << input;
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const fs::path in = dir_ / "stdin.txt", out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ProgramRun run;
+    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0);
+    if (spawned != 0) return run;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.out = ReadText(out);
+    run.err = ReadText(err);
+    return run;
+  }
+
+  fs::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+  // The job of a run that wrote `output`, read and checked.
+  lumo::xl::Job ReadJob(const fs::path& output) {
+    const std::string text = ReadText(output);
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    const lumo::xl::ReadResult read = lumo::xl::ReadAndCheckJob(bytes);
+    EXPECT_FALSE(read.error) << (read.error ? read.error->reason : "");
+    EXPECT_TRUE(read.job.closed);
+    return read.job;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(LumoprintEmfTest, FixturesPrintOnePageEachIntoACleanJob) {
+  std::vector<std::string> arguments;
+  for (const char* name : kFixtures) arguments.push_back(FixturePath(name).string());
+  const fs::path output = dir_ / "job.pxl";
+  arguments.insert(arguments.end(), {"-o", output.string(), "--preview", (dir_ / "page.png").string()});
+  const ProgramRun run = Lumoprint(arguments);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("page 4 of 4"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("printed 4 pages"), std::string::npos) << run.out;
+  const lumo::xl::Job job = ReadJob(output);
+  EXPECT_EQ(All(job, Op::BeginPage).size(), 4u);
+  // The drawing's shapes and the table's cells reach the printer as filled paths.
+  EXPECT_GE(All(job, Op::PaintPath).size() + All(job, Op::Rectangle).size(), 20u);
+  for (int page = 1; page <= 4; ++page) {
+    EXPECT_TRUE(fs::exists(dir_ / ("page-" + std::to_string(page) + ".png"))) << page;
+  }
+}
+
+// The width and height of a PNG, from its header.
+std::pair<std::uint32_t, std::uint32_t> PngSize(const fs::path& path) {
+  const std::string bytes = ReadText(path);
+  if (bytes.size() < 24) return {0, 0};
+  const auto word = [&](std::size_t at) {
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+  };
+  return {word(16), word(20)};
+}
+
+TEST_F(LumoprintEmfTest, PaperComesFromTheFrameUnlessASettingChoosesIt) {
+  // 100 x 150 mm, then 120 x 80 mm: the paper changes between the pages.
+  const fs::path first = Write("first.emf", EmfBuilder({0, 0, 10000, 15000}).Add(EMR_RECTANGLE, {2, 2, 10, 7}).Bytes());
+  const fs::path second = Write("second.emf", EmfBuilder({0, 0, 12000, 8000}).Add(EMR_ELLIPSE, {2, 2, 10, 7}).Bytes());
+  const fs::path output = dir_ / "job.pxl";
+  const fs::path preview = dir_ / "page.png";
+  ProgramRun run = Lumoprint({first.string(), second.string(), "-o", output.string(), "--preview", preview.string()});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(All(ReadJob(output), Op::BeginPage).size(), 2u);
+  // At 100 dpi: 100 mm is 394 pixels, 150 mm 591, 120 mm 472 and 80 mm 315.
+  EXPECT_EQ(PngSize(dir_ / "page-1.png"), std::make_pair(394u, 591u));
+  EXPECT_EQ(PngSize(dir_ / "page-2.png"), std::make_pair(472u, 315u));
+
+  // Setting 8 (the paper code) 9, A4, 210 x 297 mm: 827 x 1169 pixels for both pages.
+  run = Lumoprint({"--set", "8=9", first.string(), second.string(), "-o", output.string(), "--preview",
+                   preview.string()});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(All(ReadJob(output), Op::BeginPage).size(), 2u);
+  EXPECT_EQ(PngSize(dir_ / "page-1.png"), std::make_pair(827u, 1169u));
+  EXPECT_EQ(PngSize(dir_ / "page-2.png"), std::make_pair(827u, 1169u));
+}
+
+TEST_F(LumoprintEmfTest, FileNamesComeFromStandardInput) {
+  const fs::path a = Write("a.emf", EmfBuilder().Add(EMR_RECTANGLE, {2, 2, 10, 7}).Bytes());
+  const fs::path b = Write("b.emf", EmfBuilder().Add(EMR_ELLIPSE, {2, 2, 10, 7}).Bytes());
+  const fs::path output = dir_ / "job.pxl";
+  const ProgramRun run = Lumoprint({"-", "-o", output.string()}, a.string() + "\n\n" + b.string() + "\r\n");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(All(ReadJob(output), Op::BeginPage).size(), 2u);
+}
+
+TEST_F(LumoprintEmfTest, DamagedFileIsRefusedBeforeAnyJobStarts) {
+  const fs::path good = Write("good.emf", EmfBuilder().Add(EMR_RECTANGLE, {2, 2, 10, 7}).Bytes());
+  const fs::path bad = Write("bad.emf", EmfBuilder().Add(EMR_POLYLINE, {0, 0, 0, 0, 1000, 1, 1}).Bytes());
+  const fs::path output = dir_ / "job.pxl";
+  const ProgramRun run = Lumoprint({good.string(), bad.string(), "-o", output.string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "lumoprint: " + bad.string() +
+                         ": record EMR_POLYLINE (4) at offset 0x6c: 1000 points from offset 28 reach past the "
+                         "record's end (36 bytes)\n");
+  EXPECT_FALSE(fs::exists(output));
+  // Nothing reached the printer's port or its spool folder either.
+  std::error_code ignored;
+  for (const auto& entry : fs::recursive_directory_iterator(dir_ / "root", ignored)) {
+    EXPECT_NE(entry.path().extension(), ".pxl") << entry.path();
+  }
+  const ProgramRun missing = Lumoprint({(dir_ / "none.emf").string(), "-o", output.string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("none.emf: cannot be read"), std::string::npos) << missing.err;
+  EXPECT_FALSE(fs::exists(output));
+}
+
+TEST_F(LumoprintEmfTest, RecordsThatCannotBeDrawnAreNamedOnOneLine) {
+  std::vector<std::uint32_t> plg(33, 0);
+  const fs::path file = Write("plg.emf", EmfBuilder().Add(EMR_PLGBLT, plg).Add(EMR_PLGBLT, plg).Bytes());
+  const ProgramRun run = Lumoprint({file.string(), "-o", (dir_ / "job.pxl").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find(file.string() + ": not drawn: EMR_PLGBLT x2\n"), std::string::npos) << run.out;
+}
+
+}  // namespace

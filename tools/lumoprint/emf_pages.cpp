@@ -1,0 +1,164 @@
+#include "emf_pages.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+
+#include "preview.h"
+#include "print_text.h"
+#include "win32/kernel.h"
+
+namespace lumo::print {
+namespace {
+
+// Settings 8, 9, 10 and 19: paper code, paper length, paper width and form name.
+constexpr unsigned kPaperSettings[] = {8, 9, 10, 19};
+
+// The largest paper side a DEVMODE holds, in tenths of a millimetre.
+constexpr long kLargestTenths = 32767;
+
+bool ReadWholeFile(const std::string& path, std::vector<BYTE>* bytes, std::string* error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    *error = Printable(path) + ": cannot be read (" + std::strerror(errno) + ")";
+    return false;
+  }
+  bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (file.bad()) {
+    *error = Printable(path) + ": reading it failed";
+    return false;
+  }
+  return true;
+}
+
+bool LoadPage(const std::string& path, EmfDocument* document, std::string* error) {
+  std::vector<BYTE> bytes;
+  if (!ReadWholeFile(path, &bytes, error)) return false;
+  if (bytes.size() > 0xFFFFFFFFu) {
+    *error = Printable(path) + ": too large for a metafile";
+    return false;
+  }
+  EmfPage page;
+  page.path = path;
+  page.metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+  if (page.metafile == nullptr) {
+    char reason[512] = {};
+    LumoGetEnhMetaFileError(reason, sizeof reason);
+    *error = Printable(path) + ": " + reason;
+    return false;
+  }
+  ENHMETAHEADER header{};
+  GetEnhMetaFileHeader(page.metafile, sizeof header, &header);
+  page.frame = header.rclFrame;
+  const long width = (static_cast<long long>(header.rclFrame.right) - header.rclFrame.left + 5) / 10;
+  const long length = (static_cast<long long>(header.rclFrame.bottom) - header.rclFrame.top + 5) / 10;
+  document->pages.push_back(page);
+  if (width <= 0 || length <= 0 || width > kLargestTenths || length > kLargestTenths) {
+    *error = Printable(path) + ": its frame of " + std::to_string(width) + " x " + std::to_string(length) +
+             " tenths of a millimetre is no paper size";
+    return false;
+  }
+  document->pages.back().widthTenths = static_cast<short>(width);
+  document->pages.back().lengthTenths = static_cast<short>(length);
+  return true;
+}
+
+}  // namespace
+
+EmfDocument::~EmfDocument() {
+  for (EmfPage& page : pages) DeleteEnhMetaFile(page.metafile);
+}
+
+bool LoadEmfDocument(const std::vector<std::string>& names, std::istream& list, EmfDocument* document,
+                     std::string* error) {
+  for (const std::string& name : names) {
+    if (name != "-") {
+      if (!LoadPage(name, document, error)) return false;
+      continue;
+    }
+    std::string line;
+    while (std::getline(list, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty()) continue;
+      if (!LoadPage(line, document, error)) return false;
+    }
+  }
+  if (document->pages.empty()) {
+    *error = "no EMF file to print";
+    return false;
+  }
+  return true;
+}
+
+bool EmfFramesChoosePaper(const Options& options) {
+  for (const SettingRequest& request : options.settings) {
+    for (unsigned id : kPaperSettings) {
+      if (request.id == id) return false;
+    }
+  }
+  return true;
+}
+
+void SetEmfPaper(const EmfPage& page, DEVMODEW* devmode) {
+  devmode->dmFields &= ~static_cast<DWORD>(DM_FORMNAME | DM_PAPERSIZE);
+  devmode->dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH | DM_ORIENTATION;
+  devmode->dmFormName[0] = 0;
+  devmode->dmPaperWidth = page.widthTenths;
+  devmode->dmPaperLength = page.lengthTenths;
+  devmode->dmOrientation = DMORIENT_PORTRAIT;
+}
+
+bool DrawEmfPage(HDC dc, const PageFrame& frame, const EmfPage& page, std::ostream& out) {
+  // The frame keeps its size and its place on the paper: 0.01 mm to device pixels.
+  const auto pixels = [](LONG hundredths, int dpi) {
+    return static_cast<LONG>((static_cast<long long>(hundredths) * dpi + (hundredths >= 0 ? 1270 : -1270)) / 2540);
+  };
+  const RECT rect{frame.paperOrigin.x + pixels(page.frame.left, frame.dpiX),
+                  frame.paperOrigin.y + pixels(page.frame.top, frame.dpiY),
+                  frame.paperOrigin.x + pixels(page.frame.right, frame.dpiX),
+                  frame.paperOrigin.y + pixels(page.frame.bottom, frame.dpiY)};
+  // A record the destination refuses (a degenerate figure) leaves the rest of the page standing,
+  // as the print system's player does; the page still says so.
+  if (!PlayEnhMetaFile(dc, page.metafile, &rect)) {
+    if (GetLastError() == ERROR_INVALID_HANDLE) return false;
+    out << Printable(page.path) << ": some records could not be drawn\n";
+  }
+  char skipped[1024] = {};
+  const UINT length = LumoGetEnhMetaFileSkipped(skipped, sizeof skipped);
+  if (length != 0) {
+    out << Printable(page.path) << ": not drawn: " << skipped << (length >= sizeof skipped ? " ..." : "") << "\n";
+  }
+  return true;
+}
+
+bool ResetForEmfPage(HDC dc, const EmfPage& previous, const EmfPage& next, DEVMODEW* devmode) {
+  if (previous.widthTenths == next.widthTenths && previous.lengthTenths == next.lengthTenths) return true;
+  SetEmfPaper(next, devmode);
+  return ResetDCW(dc, devmode) != nullptr;
+}
+
+bool WriteEmfPreview(HDC printerDc, const EmfDocument& document, bool framePaper, const std::string& path, int dpi,
+                     std::string* error) {
+  PreviewPages pages;
+  pages.count = static_cast<long>(document.pages.size());
+  if (framePaper) {
+    pages.paper = [&document](long page, int previewDpi, SIZE* pixels) {
+      const EmfPage& p = document.pages[static_cast<std::size_t>(page - 1)];
+      pixels->cx = (p.widthTenths * previewDpi + 127) / 254;
+      pixels->cy = (p.lengthTenths * previewDpi + 127) / 254;
+      return true;
+    };
+  }
+  // The job has already said which records it could not draw.
+  pages.draw = [&document](HDC dc, const PageFrame& frame, long page) {
+    std::ostringstream notes;
+    return DrawEmfPage(dc, frame, document.pages[static_cast<std::size_t>(page - 1)], notes);
+  };
+  return WritePreview(printerDc, pages, path, dpi, error);
+}
+
+}  // namespace lumo::print
