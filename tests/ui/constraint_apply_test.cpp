@@ -286,6 +286,19 @@ TEST_F(ConstraintApply, TheDeviceCheckSkipsRulesMarkedForIt) {
   EXPECT_EQ(Get(7), 1);  // the orientation is put back
 }
 
+TEST_F(ConstraintApply, SettingsToCheckAreListedAndAnswered) {
+  const SettingTextContext c{resources, database, devmode(), printerData()};
+  const WORD settings[] = {16, 264};
+  Answer({IDOK, IDCANCEL});
+  EXPECT_EQ(CheckSettingsWithMessage(c, nullptr, settings, 2), 0);
+  EXPECT_EQ(CheckSettingsWithMessage(c, nullptr, settings, 2), 8);
+  EXPECT_EQ(CheckSettingsWithMessage(c, nullptr, settings, 0), 1);  // nothing to check: no box
+  const std::vector<Box> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, u"Check these settings:\n\tDuplex : Off\n\tPaper source : Automatically select");
+  EXPECT_EQ(boxes[0].style, static_cast<UINT>(MB_OKCANCEL | MB_ICONINFORMATION));
+}
+
 // The operator of the conflict dialog: records what it shows and presses one button.
 struct DialogOperator {
   int button = IDOK;
