@@ -233,6 +233,10 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner, bool messageBox, INT_PTR cancelA
   return result;
 }
 
+HWND CreateDialogFromBytes(HINSTANCE instance, std::span<const BYTE> bytes, HWND parent, DLGPROC proc, LPARAM param) {
+  return Build(instance, bytes, parent, proc, param, false);
+}
+
 DialogInfo* FindDialog(HWND hwnd) {
   Dialogs& state = AllDialogs();
   std::lock_guard lock(state.mutex);

@@ -3,6 +3,7 @@
 
 #include "internal/text.h"
 #include "user/window_table.h"
+#include "win32/comctl.h"
 #include "win32/testing/user.h"
 
 namespace lumo::platform::detail {
@@ -90,6 +91,14 @@ LUMO_API BOOL LumoChooseRow(HWND control, int row) {
         item.top < 0 || item.top >= client.bottom)
       return FALSE;
     const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(control, WM_LBUTTONUP, 0, at);
+    return TRUE;
+  }
+  if (kind == u"SYSTABCONTROL32") {
+    RECT tab{};
+    if (!SendMessageW(control, TCM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&tab))) return FALSE;
+    const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
     PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(control, WM_LBUTTONUP, 0, at);
     return TRUE;

@@ -29,6 +29,7 @@ constexpr SystemClass kSystemClasses[] = {
     {u"#32770", 0x8002, CS_SAVEBITS | CS_DBLCLKS, DLGWINDOWEXTRA, DefDlgProcW},
     // Common controls get atoms of the registered range, as any class registered at run time.
     {u"msctls_updown32", 0xC000, CS_DBLCLKS | CS_GLOBALCLASS, 0, UpDownProc},
+    {u"SysTabControl32", 0xC001, CS_DBLCLKS | CS_GLOBALCLASS, 0, TabControlProc},
 };
 
 std::shared_ptr<WindowClass> ClassOfWindow(HWND hwnd) {
