@@ -251,6 +251,24 @@ TEST_F(FontTest, EnumerationListsTheCatalogueWithTheStandIns) {
             (std::set<std::string>{"IPAGothic/128/4/400/0", "IPAMincho/128/4/400/0"}));
 }
 
+// The installed catalogue (what scripts/bootstrap installs): the stand-ins answer, and of two
+// releases of a face the newer serves.
+TEST_F(FontTest, InstalledCatalogueServesTheNewerRelease) {
+  ASSERT_TRUE(LumoSetFontDirectory(nullptr));
+  std::vector<std::string> seen;
+  EnumFontFamiliesW(dc_, nullptr, CollectFamily, reinterpret_cast<LPARAM>(&seen));
+  std::set<std::string> families;
+  for (const std::string& entry : seen) families.insert(entry.substr(0, entry.find('/')));
+  for (const char* name : {"Arial", "Times New Roman", "Courier New", "IPAGothic", "IPAMincho"}) {
+    EXPECT_EQ(families.count(name), 1u) << name;
+  }
+  HFONT font = Make(u"Arial", -20);
+  HGDIOBJ old = SelectObject(dc_, font);
+  EXPECT_TRUE(SelectedFile() == FileBytes(fonttest::kLiberation / "LiberationSans-Regular.ttf"));
+  SelectObject(dc_, old);
+  DeleteObject(font);
+}
+
 int CALLBACK StopAtFirst(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM param) {
   ++*reinterpret_cast<int*>(param);
   return 0;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include "font_test_support.h"
@@ -139,6 +140,13 @@ TEST_F(TextDispatchTest, GlyphIndexesPositionsAndFont) {
   EXPECT_TRUE(Has(call, Xform(50.0 / 2048, 0, 0, 50.0 / 2048)));
   EXPECT_TRUE(Has(call, " file=" + std::to_string(fs::file_size(file)) + " "));
   EXPECT_TRUE(Has(call, "opaque=none extras=0 fore=0x0"));
+  EXPECT_TRUE(Has(call, " setA=" + std::to_string(a) + " "));
+  // The outline is FreeType's unhinted one, in 28.4 with y growing downward.
+  ASSERT_EQ(FT_Load_Glyph(face.get(), a, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP), 0);
+  FT_BBox box{};
+  FT_Outline_Get_CBox(&face.get()->glyph->outline, &box);
+  EXPECT_TRUE(Has(call, " outline=" + std::to_string(box.xMin / 4) + "," + std::to_string(-box.yMax / 4) + "," +
+                            std::to_string(box.xMax / 4) + "," + std::to_string(-box.yMin / 4) + " "));
   EXPECT_TRUE(Has(call, "mix=0xB0D"));  // a transparent background leaves the destination
 }
 

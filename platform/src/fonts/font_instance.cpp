@@ -155,9 +155,10 @@ unsigned FontInstance::GlyphIndex(char16_t c) const {
 unsigned FontInstance::GlyphCount() const { return static_cast<unsigned>(face_.get()->num_glyphs); }
 
 int FontInstance::Advance(unsigned glyph) {
+  // The caches are shared by every device context that draws with the font.
+  std::lock_guard<std::recursive_mutex> guard(FreeTypeLock());
   auto found = advances_.find(glyph);
   if (found != advances_.end()) return found->second;
-  std::lock_guard<std::recursive_mutex> guard(FreeTypeLock());
   FT_Face face = face_.get();
   SetTransform(false);
   int advance = 0;
@@ -171,9 +172,9 @@ int FontInstance::Advance(unsigned glyph) {
 }
 
 const GlyphImage* FontInstance::Image(unsigned glyph) {
+  std::lock_guard<std::recursive_mutex> guard(FreeTypeLock());
   auto found = images_.find(glyph);
   if (found != images_.end()) return found->second.get();
-  std::lock_guard<std::recursive_mutex> guard(FreeTypeLock());
   FT_Face face = face_.get();
   SetTransform(true);
   const FT_Error loaded = FT_Load_Glyph(face, glyph, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP);

@@ -80,6 +80,28 @@ LUMO_API BOOL WINAPI DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPO
     line += " bits=" + std::to_string(first->pgb->ptlOrigin.x) + "," + std::to_string(first->pgb->ptlOrigin.y) + "," +
             std::to_string(first->pgb->sizlBitmap.cx) + "x" + std::to_string(first->pgb->sizlBitmap.cy);
   }
+  // The first glyph's outline bounds (28.4) and what the font's glyph set maps 'A' to.
+  if (pstro->cGlyphs > 0) {
+    STROBJ_vEnumStart(pstro);
+    ULONG count = 0;
+    GLYPHPOS* batch = nullptr;
+    STROBJ_bEnum(pstro, &count, &batch);
+    HGLYPH glyph = count > 0 ? batch[0].hg : 0;
+    GLYPHDATA* data = nullptr;
+    if (count > 0 && FONTOBJ_cGetGlyphs(pfo, FO_PATHOBJ, 1, &glyph, reinterpret_cast<PVOID*>(&data)) == 1) {
+      RECTFX bounds{};
+      PATHOBJ_vGetBounds(data->gdf.ppo, &bounds);
+      line += " outline=" + std::to_string(bounds.xLeft) + "," + std::to_string(bounds.yTop) + "," +
+              std::to_string(bounds.xRight) + "," + std::to_string(bounds.yBottom);
+    }
+    STROBJ_vEnumStart(pstro);
+  }
+  if (FD_GLYPHSET* set = FONTOBJ_pfdg(pfo)) {
+    for (ULONG r = 0; r < set->cRuns; ++r) {
+      const WCRUN& run = set->awcrun[r];
+      if (run.wcLow <= u'A' && u'A' < run.wcLow + run.cGlyphs) line += " setA=" + std::to_string(run.phg[u'A' - run.wcLow]);
+    }
+  }
   line += " clip=" + std::string(pco == nullptr ? "none" : std::to_string(pco->iDComplexity));
   if (pco != nullptr) line += " cbounds=" + Rect(pco->rclBounds);
   line += " opaque=" + std::string(prclOpaque != nullptr ? Rect(*prclOpaque) : "none");
