@@ -15,18 +15,46 @@ struct Mapping {
 
 }  // namespace
 
+namespace {
+
+// A code page with lead bytes: its codes above 255 are lead byte * 256 + trail byte.
+bool IsDoubleByte(UINT codePage) {
+  for (int byte = 0x81; byte <= 0xFE; ++byte) {
+    if (IsDBCSLeadByteEx(codePage, static_cast<BYTE>(byte))) return true;
+  }
+  return false;
+}
+
+// The one character a code stands for, or 0 when it stands for none (a lone lead byte, a pair
+// that is no character).
+WCHAR CharacterOf(UINT codePage, INT code) {
+  char bytes[2];
+  int length = 0;
+  if (code > 0xFF) bytes[length++] = static_cast<char>(code >> 8);
+  bytes[length++] = static_cast<char>(code & 0xFF);
+  if (code <= 0xFF && IsDBCSLeadByteEx(codePage, static_cast<BYTE>(code))) return 0;
+  if (code > 0xFF && !IsDBCSLeadByteEx(codePage, static_cast<BYTE>(code >> 8))) return 0;
+  WCHAR unicode[2] = {};
+  if (MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes, length, unicode, 2) != 1) return 0;
+  return unicode[0];
+}
+
+}  // namespace
+
 LUMO_API FD_GLYPHSET* WINAPI EngComputeGlyphSet(INT nCodePage, INT nFirstChar, INT cChars) {
-  if (nFirstChar < 0 || cChars <= 0 || nFirstChar + cChars > 256) {
+  const UINT codePage = nCodePage == 0 ? GetACP() : static_cast<UINT>(nCodePage);
+  const INT limit = IsDoubleByte(codePage) ? 0x10000 : 0x100;
+  if (nFirstChar < 0 || cChars <= 0 || nFirstChar > limit || cChars > limit - nFirstChar) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  const UINT codePage = nCodePage == 0 ? CP_ACP : static_cast<UINT>(nCodePage);
   std::vector<Mapping> mappings;
+  bool wide = false;
   for (INT code = nFirstChar; code < nFirstChar + cChars; ++code) {
-    const char byte = static_cast<char>(code);
-    WCHAR unicode = 0;
-    if (MultiByteToWideChar(codePage, 0, &byte, 1, &unicode, 1) != 1) continue;
+    const WCHAR unicode = CharacterOf(codePage, code);
+    if (unicode == 0 && code != 0) continue;
     mappings.push_back({unicode, static_cast<HGLYPH>(code)});
+    wide = wide || code > 0xFF;
   }
   // One glyph per character: the first code that maps to it wins.
   std::stable_sort(mappings.begin(), mappings.end(),
@@ -51,7 +79,7 @@ LUMO_API FD_GLYPHSET* WINAPI EngComputeGlyphSet(INT nCodePage, INT nFirstChar, I
   auto* set = static_cast<FD_GLYPHSET*>(EngAllocMem(FL_ZERO_MEMORY, static_cast<ULONG>(size), 0));
   if (set == nullptr) return nullptr;
   set->cjThis = static_cast<ULONG>(size);
-  set->flAccel = GS_8BIT_HANDLES;
+  set->flAccel = wide ? GS_16BIT_HANDLES : GS_8BIT_HANDLES;
   set->cGlyphsSupported = static_cast<ULONG>(mappings.size());
   set->cRuns = static_cast<ULONG>(runs.size());
   auto* handles = reinterpret_cast<HGLYPH*>(reinterpret_cast<BYTE*>(set) + head);

@@ -1,6 +1,7 @@
 // Device contexts of both kinds: memory device contexts, object selection, saved states,
 // drawing attributes and the device capabilities.
 #include "gdi/gdi_dc.h"
+#include "gdi/gdi_fonts.h"
 
 #include <cstring>
 
@@ -17,6 +18,7 @@ void SetDcDefaults(DcState& state) {
   state.pen = Selection(GetStockObject(BLACK_PEN));
   state.brush = Selection(GetStockObject(WHITE_BRUSH));
   state.palette = Selection(GetStockObject(DEFAULT_PALETTE));
+  state.font = Selection(GetStockObject(SYSTEM_FONT));
 }
 
 namespace {
@@ -177,6 +179,11 @@ LUMO_API HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
       HandOverBitmap(*dc, previous, h);
       return previous;
     }
+    case OBJ_FONT: {
+      HGDIOBJ previous = state.font.handle();
+      state.font = Selection(h);
+      return previous;
+    }
     case OBJ_REGION: {
       const int result = SelectClipRgn(hdc, static_cast<HRGN>(h));
       return result == ERROR ? nullptr : reinterpret_cast<HGDIOBJ>(static_cast<ULONG_PTR>(result));
@@ -195,6 +202,7 @@ LUMO_API HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
     case OBJ_BRUSH: return dc->state.brush.handle();
     case OBJ_PAL: return dc->state.palette.handle();
     case OBJ_BITMAP: return dc->state.bitmap.handle();
+    case OBJ_FONT: return dc->state.font.handle();
     default:
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
@@ -233,6 +241,10 @@ LUMO_API int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv) {
                   static_cast<WORD>(bits.bpp),
                   bitmap->dibSection ? bitmap->bits.storage.data() : nullptr};
     return answer(&record, sizeof record);
+  }
+  if (type == OBJ_FONT) {
+    auto font = Find<GdiFont>(h, {OBJ_FONT});
+    return answer(&font->logFont, sizeof(LOGFONTW));
   }
   SetLastError(ERROR_INVALID_HANDLE);
   return 0;

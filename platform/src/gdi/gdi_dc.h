@@ -42,7 +42,8 @@ struct DeviceCaps {
 
 // Everything SaveDC keeps.
 struct DcState {
-  Selection pen, brush, bitmap, palette;
+  Selection pen, brush, bitmap, palette, font;
+  UINT textAlign = TA_LEFT | TA_TOP | TA_NOUPDATECP;
   int mapMode = MM_TEXT;
   POINT windowOrg{0, 0}, viewportOrg{0, 0};
   SIZE windowExt{1, 1}, viewportExt{1, 1};

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "gdi/gdi_fonts.h"
 #include "gdi/gdi_kinds.h"
 #include "internal/reset.h"
 #include "win32/kernel.h"
@@ -132,6 +133,13 @@ void MakeStockObjects(ObjectTable& table) {
       {DEFAULT_PALETTE, OBJ_PAL, palette},
       {DC_BRUSH, OBJ_BRUSH, StockBrush(RGB(255, 255, 255))},
       {DC_PEN, OBJ_PEN, StockPen(RGB(0, 0, 0))},
+      {OEM_FIXED_FONT, OBJ_FONT, StockFont(OEM_FIXED_FONT)},
+      {ANSI_FIXED_FONT, OBJ_FONT, StockFont(ANSI_FIXED_FONT)},
+      {ANSI_VAR_FONT, OBJ_FONT, StockFont(ANSI_VAR_FONT)},
+      {SYSTEM_FONT, OBJ_FONT, StockFont(SYSTEM_FONT)},
+      {DEVICE_DEFAULT_FONT, OBJ_FONT, StockFont(DEVICE_DEFAULT_FONT)},
+      {SYSTEM_FIXED_FONT, OBJ_FONT, StockFont(SYSTEM_FIXED_FONT)},
+      {DEFAULT_GUI_FONT, OBJ_FONT, StockFont(DEFAULT_GUI_FONT)},
       {kDefaultBitmap, OBJ_BITMAP, std::move(bitmap)},
   };
   for (Stock& item : stock) {

@@ -1,0 +1,78 @@
+// The FreeType library, the cache of font file bytes and faces opened over them.
+#include "fonts/font_files.h"
+
+#include <fstream>
+#include <map>
+
+namespace lumo::platform::fonts {
+
+namespace {
+
+struct LibraryHolder {
+  FT_Library library = nullptr;
+  LibraryHolder() {
+    if (FT_Init_FreeType(&library) != 0) library = nullptr;
+  }
+  ~LibraryHolder() {
+    if (library != nullptr) FT_Done_FreeType(library);
+  }
+};
+
+// Files stay cached for the life of the process: drivers keep pointers into them.
+struct FileCache {
+  std::mutex lock;
+  std::map<std::string, FileBytes> files;
+};
+
+FileCache& Files() {
+  static FileCache cache;
+  return cache;
+}
+
+}  // namespace
+
+std::recursive_mutex& FreeTypeLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+FT_Library Library() {
+  static LibraryHolder holder;
+  return holder.library;
+}
+
+FileBytes ReadFontFile(const std::string& path) {
+  FileCache& cache = Files();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  auto found = cache.files.find(path);
+  if (found != cache.files.end()) return found->second;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>((std::istreambuf_iterator<char>(in)),
+                                                            std::istreambuf_iterator<char>());
+  if (bytes->empty()) return nullptr;
+  cache.files.emplace(path, bytes);
+  return bytes;
+}
+
+Face::~Face() {
+  if (face_ != nullptr) {
+    std::lock_guard<std::recursive_mutex> guard(FreeTypeLock());
+    FT_Done_Face(face_);
+  }
+}
+
+bool Face::Open(FileBytes bytes, long index) {
+  std::lock_guard<std::recursive_mutex> guard(FreeTypeLock());
+  if (bytes == nullptr || Library() == nullptr) return false;
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(Library(), bytes->data(), static_cast<FT_Long>(bytes->size()), index, &face) != 0) {
+    return false;
+  }
+  if (face_ != nullptr) FT_Done_Face(face_);
+  face_ = face;
+  bytes_ = std::move(bytes);
+  return true;
+}
+
+}  // namespace lumo::platform::fonts
