@@ -141,11 +141,22 @@ TEST_F(LumoprintPreviewTest, TestPageJobReadsCleanAndItsPreviewIsThePaper) {
     // The sample printer's default paper is Letter or A4: at 50 dpi 425 x 550 or 413 x 585.
     EXPECT_TRUE((picture.width == 425 && picture.height == 550) || (picture.width == 413 && picture.height == 585))
         << picture.width << " x " << picture.height;
-    // Paper white at the corner; the grey ramp's black step and the red patch where the page
-    // puts them (hundredths of an inch: ramp at 50 + 880, patches 50 below it).
     EXPECT_EQ(picture.At(2, 2), 0xFFFFFFu);
-    EXPECT_EQ(picture.At((50 + 10) / 2, (50 + 880 + 20) / 2), 0x000000u);
-    EXPECT_EQ(picture.At((50 + 28) / 2, (50 + 880 + 50 + 10) / 2), 0xFF0000u);
+    if (page == 1) {
+      // The grey ramp's black step and the red patch where the page puts them (hundredths of an
+      // inch: ramp at 50 + 880, patches 50 below it).
+      EXPECT_EQ(picture.At((50 + 10) / 2, (50 + 880 + 20) / 2), 0x000000u);
+      EXPECT_EQ(picture.At((50 + 28) / 2, (50 + 880 + 50 + 10) / 2), 0xFF0000u);
+    } else {
+      // The text page: red ink where "Red text" stands (from 380, 520 hundredths of an inch).
+      int red = 0;
+      for (unsigned y = 255; y < 275; ++y)
+        for (unsigned x = 190; x < 240; ++x) {
+          const std::uint32_t c = picture.At(x, y);
+          red += (c >> 16) > 150 && ((c >> 8) & 0xFF) < 100 && (c & 0xFF) < 100;
+        }
+      EXPECT_GT(red, 10);
+    }
   }
   EXPECT_FALSE(fs::exists(dir_ / "testpage-3.png"));
 }

@@ -1,13 +1,15 @@
 // The test page: lines of several widths with each cap, join and dash, Bezier curves, ellipses,
 // arcs and rounded rectangles, polygons in both fill modes, the six hatches, pattern brushes, a
 // clip that cuts shapes, the ROP2 modes over a coloured background, a grey ramp and colour
-// patches. Units are hundredths of an inch from the paper's corner, laid out inside a 7.5 x 10
-// inch area that Letter and A4 both print.
+// patches; every second page is text. Units are hundredths of an inch from the paper's corner,
+// laid out inside a 7.5 x 10 inch area that Letter and A4 both print.
 #include "test_page.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace lumo::print {
@@ -306,6 +308,95 @@ void DrawRamps(Painter& p, int top) {
   p.Check(PatBlt(p.dc(), kLeft, top + 70, 744, 16, DSTINVERT));
 }
 
+
+// ---- The text page ----
+// Even pages show text: the three stand-in faces in four styles and several sizes, turned text,
+// lpDx spacing, colours, a region clip and a Japanese line written across and down. Its soft
+// fonts go as outlines, or as bitmaps when the job asks for bitmap soft fonts (setting 337).
+
+// A font of `points` points on the page's scale of 100 units to the inch.
+HFONT TextFont(const char16_t* face, int points, int weight, bool italic, int escapement = 0,
+               DWORD charset = DEFAULT_CHARSET) {
+  return CreateFontW(-points * 100 / 72, 0, escapement, escapement, weight, italic ? 1 : 0, 0, 0, charset,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
+}
+
+// Draws `text` at (x, y) in a font the painter owns until the next Release.
+void Say(Painter& p, HFONT font, int x, int y, const char16_t* text) {
+  p.Use(font);
+  p.Check(TextOutW(p.dc(), x, y, text, static_cast<int>(std::char_traits<char16_t>::length(text))));
+  p.Release();
+}
+
+// Rows 1-3: a paragraph in each face, regular, bold, italic and bold italic, at 9, 12, 16 and 20
+// points.
+void DrawFaces(Painter& p, int top) {
+  static constexpr const char16_t* kFaces[] = {u"Arial", u"Times New Roman", u"Courier New"};
+  static constexpr int kPoints[] = {9, 12, 16, 20};
+  static constexpr const char16_t* kStyles[] = {u"regular", u"bold", u"italic", u"bold italic"};
+  int y = top;
+  for (const char16_t* face : kFaces) {
+    for (int style = 0; style < 4; ++style) {
+      std::u16string line = std::u16string(face) + u" " + kStyles[style] + u" " +
+                            std::u16string(1, static_cast<char16_t>(u'0' + kPoints[style] / 10)) +
+                            std::u16string(1, static_cast<char16_t>(u'0' + kPoints[style] % 10)) +
+                            u" pt: quick brown fox, lazy dog \u00e4\u00f6\u00fc\u00df \u20ac";
+      Say(p, TextFont(face, kPoints[style], (style & 1) != 0 ? FW_BOLD : FW_NORMAL, (style & 2) != 0), kLeft, y,
+          line.c_str());
+      y += kPoints[style] * 100 / 72 + 8;
+    }
+    y += 10;
+  }
+}
+
+// Row 4: text turned by 90 and 30 degrees, letters spaced by lpDx, and three colours.
+void DrawTurnedAndSpaced(Painter& p, int top) {
+  Say(p, TextFont(u"Arial", 14, FW_NORMAL, false, 900), kLeft + 10, top + 220, u"Turned 90 degrees");
+  Say(p, TextFont(u"Times New Roman", 14, FW_NORMAL, false, 300), kLeft + 60, top + 200, u"Turned 30 degrees");
+  static constexpr char16_t kSpaced[] = u"Spaced by lpDx";
+  INT dx[std::size(kSpaced) - 1];
+  for (std::size_t i = 0; i < std::size(dx); ++i) dx[i] = 14 + static_cast<INT>(i % 3) * 4;
+  p.Use(TextFont(u"Courier New", 12, FW_NORMAL, false));
+  p.Check(ExtTextOutW(p.dc(), kLeft + 330, top + 20, 0, nullptr, kSpaced, static_cast<UINT>(std::size(dx)), dx));
+  p.Release();
+  static constexpr COLORREF kColours[] = {RGB(200, 0, 0), RGB(0, 140, 0), RGB(0, 0, 220)};
+  static constexpr const char16_t* kNames[] = {u"Red text", u"Green text", u"Blue text"};
+  for (int i = 0; i < 3; ++i) {
+    const COLORREF previous = SetTextColor(p.dc(), kColours[i]);
+    Say(p, TextFont(u"Arial", 16, FW_BOLD, false), kLeft + 330, top + 70 + i * 35, kNames[i]);
+    SetTextColor(p.dc(), previous);
+  }
+}
+
+// Row 5: a block of text clipped by a diamond-shaped region (device space).
+void DrawClippedText(Painter& p, int top) {
+  POINT diamond[] = {{kLeft + 160, top}, {kLeft + 320, top + 80}, {kLeft + 160, top + 160}, {kLeft, top + 80}};
+  p.Check(LPtoDP(p.dc(), diamond, 4));
+  HRGN region = CreatePolygonRgn(diamond, 4, ALTERNATE);
+  const int saved = SaveDC(p.dc());
+  p.Check(SelectClipRgn(p.dc(), region) != ERROR);
+  DeleteObject(region);
+  for (int line = 0; line < 8; ++line)
+    Say(p, TextFont(u"Times New Roman", 14, FW_NORMAL, false), kLeft, top + line * 20,
+        u"Clipped by a region: clipped by a region: clipped");
+  p.Check(RestoreDC(p.dc(), saved));
+}
+
+// Row 6: Japanese across, and down in the vertical form of the face.
+void DrawJapanese(Painter& p, int top) {
+  static constexpr char16_t kLine[] = u"\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8\u3001\u6a2a\u66f8\u304d\u3002";
+  static constexpr char16_t kDown[] = u"\u7e26\u66f8\u304d\u306e\u65e5\u672c\u8a9e\u3002\u300c\u30fc\u300d";
+  Say(p, TextFont(u"MS Gothic", 16, FW_NORMAL, false, 0, SHIFTJIS_CHARSET), kLeft + 360, top + 10, kLine);
+  Say(p, TextFont(u"@MS Gothic", 16, FW_NORMAL, false, 2700, SHIFTJIS_CHARSET), kLeft + 700, top - 100, kDown);
+}
+
+void DrawTextPage(Painter& p) {
+  DrawFaces(p, kTop);
+  DrawTurnedAndSpaced(p, kTop + 400);
+  DrawClippedText(p, kTop + 660);
+  DrawJapanese(p, kTop + 660);
+}
+
 }  // namespace
 
 PageFrame PrinterPageFrame(HDC dc) {
@@ -317,7 +408,6 @@ PageFrame PrinterPageFrame(HDC dc) {
 }
 
 bool DrawTestPage(HDC dc, const PageFrame& frame, long page) {
-  (void)page;  // every page shows the same drawing
   const int saved = SaveDC(dc);
   if (saved == 0 || frame.dpiX <= 0 || frame.dpiY <= 0) return false;
   SetMapMode(dc, MM_ANISOTROPIC);
@@ -325,7 +415,11 @@ bool DrawTestPage(HDC dc, const PageFrame& frame, long page) {
   SetViewportExtEx(dc, frame.dpiX, frame.dpiY, nullptr);
   SetViewportOrgEx(dc, frame.paperOrigin.x, frame.paperOrigin.y, nullptr);
   bool ok = true;
-  {
+  if (page % 2 == 0) {
+    Painter p(dc);
+    DrawTextPage(p);
+    ok = p.ok();
+  } else {
     Painter p(dc);
     DrawLines(p, kTop);
     DrawCurves(p, kTop + 160);

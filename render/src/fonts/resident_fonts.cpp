@@ -17,7 +17,7 @@ struct CoverageRange {
 
 #include "resident_coverage.inc"
 
-struct ResidentFontSpec {
+struct ResidentFontSource {
   const char* name;
   WORD firstCode;
   WORD lastCode;
@@ -26,7 +26,7 @@ struct ResidentFontSpec {
 
 constexpr WORD kLatinLast = 0x2219;
 
-constexpr ResidentFontSpec kResidentFonts[kResidentFontCount] = {
+constexpr ResidentFontSource kResidentFonts[kResidentFontCount] = {
     {"TKRFMincho     H", 0x20, 0xFFE5, kCoverage_japanese}, {"TKRFMinchoP    H", 0x20, 0xFFE5, kCoverage_japanese},
     {"TKRFMincho     V", 0x20, 0xFFE5, kCoverage_japanese}, {"TKRFMinchoP    V", 0x20, 0xFFE5, kCoverage_japanese},
     {"TKRFGothic     H", 0x20, 0xFFE5, kCoverage_japanese}, {"TKRFGothicP    H", 0x20, 0xFFE5, kCoverage_japanese},
@@ -53,14 +53,14 @@ constexpr ResidentFontSpec kResidentFonts[kResidentFontCount] = {
 
 void Build(ResidentFont* table) {
   for (int i = 0; i < kResidentFontCount; ++i) {
-    const ResidentFontSpec& spec = kResidentFonts[i];
+    const ResidentFontSource& source = kResidentFonts[i];
     ResidentFont& font = table[i];
     font.flag = i + 1 < kResidentFontCount ? 1 : 0;
-    std::strncpy(font.name, spec.name, sizeof font.name - 1);
-    font.firstCode = spec.firstCode;
-    font.lastCode = spec.lastCode;
+    std::strncpy(font.name, source.name, sizeof font.name - 1);
+    font.firstCode = source.firstCode;
+    font.lastCode = source.lastCode;
     std::memset(font.missing, 0xFF, sizeof font.missing);
-    for (const CoverageRange& range : spec.coverage)
+    for (const CoverageRange& range : source.coverage)
       for (DWORD code = range.first; code <= range.last; ++code)
         font.missing[code / 8] &= static_cast<BYTE>(~(0x80 >> (code % 8)));
   }
