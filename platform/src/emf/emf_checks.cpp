@@ -15,11 +15,11 @@ using U64 = std::uint64_t;
 
 // Stock objects run from WHITE_BRUSH to DC_PEN.
 constexpr DWORD kLastStockObject = DC_PEN;
-constexpr DWORD kCoreHeaderSize = 12;  // BITMAPCOREHEADER
 constexpr DWORD kRgnDataHeaderSize = 32;
-constexpr DWORD ETO_NO_RECT_FLAG = 0x100;
-constexpr DWORD ETO_SMALL_CHARS_FLAG = 0x200;
-constexpr DWORD ETO_PDY_FLAG = 0x2000;
+// Text options: SMALLTEXTOUT without a clip rectangle, with byte characters; advances in pairs.
+constexpr DWORD kNoRectOption = 0x100;
+constexpr DWORD kSmallCharsOption = 0x200;
+constexpr DWORD kPairedAdvancesOption = 0x2000;
 
 std::string Hex(U64 value) {
   char text[32];
@@ -135,7 +135,7 @@ Reason Text(const Record& r, std::size_t at, U64 charBytes) {
   const U64 count = r.U32(at + 8), offString = r.U32(at + 12), options = r.U32(at + 16), offDx = r.U32(at + 36);
   if (count == 0) return std::nullopt;
   if (Reason why = Items(r, offString, count, charBytes, "characters")) return why;
-  if (offDx != 0) return Items(r, offDx, count, (options & ETO_PDY_FLAG) != 0 ? 8 : 4, "character advances");
+  if (offDx != 0) return Items(r, offDx, count, (options & kPairedAdvancesOption) != 0 ? 8 : 4, "character advances");
   return std::nullopt;
 }
 
@@ -165,9 +165,9 @@ Reason Gradient(const Record& r) {
 
 Reason SmallText(const Record& r) {
   const U64 count = r.U32(16), options = r.U32(20);
-  const U64 at = (options & ETO_NO_RECT_FLAG) != 0 ? 36 : 52;
+  const U64 at = (options & kNoRectOption) != 0 ? 36 : 52;
   if (at > r.size) return "its clip rectangle reaches past the record's end";
-  return Items(r, at, count, (options & ETO_SMALL_CHARS_FLAG) != 0 ? 1 : 2, "characters");
+  return Items(r, at, count, (options & kSmallCharsOption) != 0 ? 1 : 2, "characters");
 }
 
 }  // namespace
