@@ -1,5 +1,5 @@
 // Speed of image output: a full-page 600-dpi photograph (4,960 x 7,016 pixels, 24-bit) through
-// the driver's stretch blit into the job, as PackBits and as JPEG, against the JPEG entry alone
+// StretchDIBits into the job, as PackBits and as JPEG, against the JPEG entry alone
 // on the same pixels and against a plain copy of them (the floor).
 #include <benchmark/benchmark.h>
 
@@ -11,13 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "device/ddi_functions.h"
 #include "lumo/core/setting_table.h"
 #include "lumo/core/settings.h"
 #include "lumo/core/spooler_data.h"
 #include "lumojpeg.h"
 #include "sample_printer.h"
-#include "win32/ddi.h"
+#include "win32/gdi.h"
 #include "win32/kernel.h"
 #include "win32/spooler.h"
 #include "win32/testing.h"
@@ -67,12 +66,12 @@ const std::u16string& BenchPrinter() {
   return name;
 }
 
-// One page holding the photograph stretched over the printable page; the job's bytes.
+// One page holding the photograph stretched over the printable page through StretchDIBits
+// on a printer device context; the job's bytes.
 std::uintmax_t PrintPhotograph(DWORD jpeg, DWORD matching, bool* ok) {
   std::u16string name = BenchPrinter();
   HANDLE printer = nullptr;
-  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  *ok = OpenPrinterW(name.data(), &printer, &defaults) != FALSE;
+  *ok = OpenPrinterW(name.data(), &printer, nullptr) != FALSE;
   if (!*ok) return 0;
   std::vector<BYTE> block(lumo::core::kDriverDevmodeSize);
   auto* devmode = reinterpret_cast<DEVMODEW*>(block.data());
@@ -80,17 +79,11 @@ std::uintmax_t PrintPhotograph(DWORD jpeg, DWORD matching, bool* ok) {
   lumo::core::ModelDatabase* database = lumo::core::OpenModelDatabase(printer);
   lumo::core::BuildDefaultSettings(database, devmode, &printerData, name.c_str());
   lumo::core::CloseAllocatedModelDatabase(database);
+  ClosePrinter(printer);
   // Colour printing, PackBits on, no held-back groups, no reduction; JPEG and the colour
   // matching (the model's default preset, or none) as asked.
-  const std::pair<WORD, DWORD> settings[] = {{275, 0}, {478, 0}, {322, 0}, {437, 0}, {462, 0}, {460, 1}, {544, jpeg}};
-  if (matching == 0) {
-    WORD type = 0;
-    LONG size = 0;
-    ULONG_PTR current = 0;
-    const DWORD off = 0;
-    lumo::core::GetSetting(308, devmode, &printerData, &type, &size, &current);
-    lumo::core::SetSetting(308, devmode, &printerData, type, size, &off);
-  }
+  std::vector<std::pair<WORD, DWORD>> settings = {{275, 0}, {478, 0}, {322, 0}, {437, 0}, {462, 0}, {460, 1}, {544, jpeg}};
+  if (matching == 0) settings.emplace_back(308, 0);
   for (const auto& [id, value] : settings) {
     WORD type = 0;
     LONG size = 0;
@@ -98,35 +91,20 @@ std::uintmax_t PrintPhotograph(DWORD jpeg, DWORD matching, bool* ok) {
     lumo::core::GetSetting(id, devmode, &printerData, &type, &size, &current);
     lumo::core::SetSetting(id, devmode, &printerData, type, size, &value);
   }
-  GDIINFO gdiInfo{};
-  DEVINFO devInfo{};
-  HSURF patterns[6];
-  for (HSURF& p : patterns) p = reinterpret_cast<HSURF>(1);
-  DHPDEV dhpdev = DrvEnablePDEV(devmode, nullptr, 6, patterns, sizeof gdiInfo, reinterpret_cast<ULONG*>(&gdiInfo),
-                                sizeof devInfo, &devInfo, reinterpret_cast<HDEV>(static_cast<ULONG_PTR>(0x5A5A0)),
-                                name.data(), printer);
-  SURFOBJ surface{};
-  surface.dhpdev = dhpdev;
-  surface.iType = STYPE_DEVICE;
-  surface.iBitmapFormat = BMF_24BPP;
-  surface.sizlBitmap = {4800, 6400};
-  HBITMAP bitmap = EngCreateBitmap(SIZEL{kWidth, kHeight}, static_cast<LONG>(kWidth * 3), BMF_24BPP, BMF_TOPDOWN,
-                                   const_cast<BYTE*>(Photograph().data()));
-  SURFOBJ* source = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
-  std::u16string document = u"image bench";
-  DOC_INFO_1W doc{document.data(), nullptr, nullptr};
-  const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
-  RECTL target{0, 0, 4800, 6400};
-  RECTL from{0, 0, kWidth, kHeight};
-  *ok = dhpdev != nullptr && source != nullptr && job != 0 && DrvStartDoc(&surface, document.data(), job) &&
-        DrvStartPage(&surface) &&
-        DrvStretchBlt(&surface, source, nullptr, nullptr, nullptr, nullptr, nullptr, &target, &from, nullptr, 3) &&
-        DrvSendPage(&surface) && DrvEndDoc(&surface, 0);
-  EndDocPrinter(printer);
-  EngUnlockSurface(source);
-  EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
-  if (dhpdev != nullptr) DrvDisablePDEV(dhpdev);
-  ClosePrinter(printer);
+  HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, devmode);
+  *ok = dc != nullptr;
+  if (!*ok) return 0;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  DOCINFOW doc{};
+  doc.cbSize = sizeof doc;
+  doc.lpszDocName = u"image bench";
+  *ok = StartDocW(dc, &doc) > 0 && StartPage(dc) > 0 &&
+        StretchDIBits(dc, 0, 0, 4800, 6400, 0, 0, kWidth, kHeight, Photograph().data(), &info, DIB_RGB_COLORS,
+                      SRCCOPY) != 0 &&
+        EndPage(dc) > 0;
+  *ok = EndDoc(dc) > 0 && *ok;
+  DeleteDC(dc);
   char host[4096] = {};
   const DWORD length = LumoHostPath(kImagePort, host, sizeof host);
   std::error_code error;

@@ -14,64 +14,13 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "blit_fixture.h"
+#include "jpeg_check.h"
 
 namespace lumo::render::testing {
 namespace {
 
 using xl::Op;
-
-// libjpeg's decoder with an error exit that returns here instead of ending the process.
-struct JpegError {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-};
-
-void JumpOut(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
-
-// Red-first rows of one JPEG block; empty when libjpeg rejects it.
-bool DecodeJpegInto(const std::vector<std::uint8_t>& data, jpeg_decompress_struct* info, std::vector<std::uint8_t>* rows,
-                    int* width, int* height) {
-  JpegError error;
-  info->err = jpeg_std_error(&error.manager);
-  error.manager.error_exit = JumpOut;
-  if (setjmp(error.jump) != 0) {
-    jpeg_destroy_decompress(info);
-    return false;
-  }
-  jpeg_create_decompress(info);
-  jpeg_mem_src(info, data.data(), static_cast<unsigned long>(data.size()));
-  jpeg_read_header(info, TRUE);
-  info->out_color_space = JCS_RGB;
-  jpeg_start_decompress(info);
-  *width = static_cast<int>(info->output_width);
-  *height = static_cast<int>(info->output_height);
-  rows->resize(static_cast<std::size_t>(*width) * *height * 3);
-  while (info->output_scanline < info->output_height) {
-    JSAMPROW row = rows->data() + static_cast<std::size_t>(info->output_scanline) * *width * 3;
-    jpeg_read_scanlines(info, &row, 1);
-  }
-  jpeg_finish_decompress(info);
-  jpeg_destroy_decompress(info);
-  return true;
-}
-
-std::vector<std::uint8_t> DecodeJpeg(const std::vector<std::uint8_t>& data, int* width, int* height) {
-  jpeg_decompress_struct info{};
-  std::vector<std::uint8_t> rows;
-  if (!DecodeJpegInto(data, &info, &rows, width, height)) rows.clear();
-  return rows;
-}
-
-double Psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  if (a.size() != b.size() || a.empty()) return 0;
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * static_cast<double>(a[i] - b[i]);
-  if (sum == 0) return 99;
-  return 10 * std::log10(255.0 * 255.0 / (sum / static_cast<double>(a.size())));
-}
 
 class ImageCompressTest : public BlitTest {
  protected:

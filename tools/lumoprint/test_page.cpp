@@ -1,11 +1,14 @@
 // The test page: lines of several widths with each cap, join and dash, Bezier curves, ellipses,
 // arcs and rounded rectangles, polygons in both fill modes, the six hatches, pattern brushes, a
-// clip that cuts shapes, the ROP2 modes over a coloured background, a grey ramp and colour
-// patches; every second page is text. Units are hundredths of an inch from the paper's corner,
-// laid out inside a 7.5 x 10 inch area that Letter and A4 both print.
+// clip that cuts shapes, images (a stretched photograph, strips, a mask and palette images), the
+// ROP2 modes over a coloured background, a grey ramp and colour patches; every second page is
+// text. Units are hundredths of an inch from the paper's corner, laid out inside a 7.5 x 10 inch
+// area that Letter and A4 both print.
 #include "test_page.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -397,6 +400,112 @@ void DrawTextPage(Painter& p) {
   DrawJapanese(p, kTop + 660);
 }
 
+// Row 5, right of the clip: images. A generated photograph stretched, a row of strips of one
+// width (one held-back group when the automatic image correction is on), a one-bit mask ANDed
+// onto the page, and small 4- and 8-bit palette images.
+constexpr int kImagesLeft = kLeft + 655;
+constexpr int kImagesWidth = 95;
+constexpr int kPhotoWidth = 640;
+constexpr int kPhotoHeight = 420;
+
+// A deterministic colour photograph: a sky gradient, a sun and rolling hills, 0xRRGGBB.
+std::uint32_t PhotoPixel(int x, int y, int width, int height) {
+  const double u = static_cast<double>(x) / width, v = static_cast<double>(y) / height;
+  const double hill = 0.62 + 0.08 * std::sin(u * 9.0) + 0.04 * std::cos(u * 23.0);
+  int r = 0, g = 0, b = 0;
+  if (v > hill) {
+    const double shade = 0.6 + 0.4 * std::sin((u * 40.0) + v * 17.0);
+    r = static_cast<int>(40 + 50 * shade), g = static_cast<int>(110 + 90 * shade), b = static_cast<int>(30 + 20 * shade);
+  } else {
+    r = static_cast<int>(90 + 120 * v), g = static_cast<int>(150 + 80 * v), b = 245;
+  }
+  const double sun = std::hypot(u - 0.75, v - 0.25);
+  if (sun < 0.09) r = 255, g = static_cast<int>(220 + 300 * (0.09 - sun)), b = 90;
+  return static_cast<std::uint32_t>(std::min(r, 255) << 16 | std::min(g, 255) << 8 | std::min(b, 255));
+}
+
+// A top-down 24-bit DIB of the photograph.
+struct PhotoDib {
+  BITMAPINFO info{};
+  std::vector<std::uint8_t> bits;
+  PhotoDib(int width, int height) {
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    bits.assign(stride * static_cast<std::size_t>(height), 0);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t c = PhotoPixel(x, y, width, height);
+        std::uint8_t* p = bits.data() + y * stride + static_cast<std::size_t>(x) * 3;
+        p[0] = static_cast<std::uint8_t>(c), p[1] = static_cast<std::uint8_t>(c >> 8), p[2] = static_cast<std::uint8_t>(c >> 16);
+      }
+    }
+  }
+};
+
+// An indexed DIB with its colour table, top-down.
+struct PaletteDib {
+  BITMAPINFOHEADER header{};
+  RGBQUAD colors[256]{};
+  std::vector<std::uint8_t> bits;
+  PaletteDib(int width, int height, int bpp) {
+    header = {sizeof(BITMAPINFOHEADER), width, -height, 1, static_cast<WORD>(bpp), BI_RGB, 0, 0, 0, 0, 0};
+    header.biClrUsed = 1u << bpp;
+    bits.assign((static_cast<std::size_t>(width) * bpp + 31) / 32 * 4 * static_cast<std::size_t>(height), 0);
+  }
+  const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
+  void Set(int x, int y, int bpp, unsigned index) {
+    const std::size_t stride = (static_cast<std::size_t>(header.biWidth) * bpp + 31) / 32 * 4;
+    const std::size_t bit = static_cast<std::size_t>(x) * bpp;
+    std::uint8_t& byte = bits[y * stride + bit / 8];
+    const unsigned shift = 8 - bpp - bit % 8;
+    byte = static_cast<std::uint8_t>((byte & ~(((1u << bpp) - 1) << shift)) | (index << shift));
+  }
+};
+
+void DrawImages(Painter& p, int top) {
+  HDC dc = p.dc();
+  SetStretchBltMode(dc, COLORONCOLOR);
+  const PhotoDib photo(kPhotoWidth, kPhotoHeight);
+  p.Check(StretchDIBits(dc, kImagesLeft, top, kImagesWidth, 62, 0, 0, kPhotoWidth, kPhotoHeight, photo.bits.data(),
+                        &photo.info, DIB_RGB_COLORS, SRCCOPY) != 0);
+  // Four strips of one photograph, 10 rows each, drawn one under the other.
+  const PhotoDib strips(160, 40);
+  for (int i = 0; i < 4; ++i) {
+    p.Check(StretchDIBits(dc, kImagesLeft, top + 66 + i * 8, kImagesWidth, 8, 0, i * 10, 160, 10,
+                          strips.bits.data(), &strips.info, DIB_RGB_COLORS, SRCCOPY) != 0);
+  }
+  // A one-bit ring: black where set, ANDed so that white leaves the page as it is.
+  PaletteDib mask(32, 32, 1);
+  mask.colors[1] = RGBQUAD{255, 255, 255, 0};
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const double r = std::hypot(x - 15.5, y - 15.5);
+      mask.Set(x, y, 1, r > 9 && r < 15 ? 0 : 1);
+    }
+  }
+  p.Check(StretchDIBits(dc, kImagesLeft, top + 102, 28, 28, 0, 0, 32, 32, mask.bits.data(), mask.info(),
+                        DIB_RGB_COLORS, SRCAND) != 0);
+  // Sixteen colours in a 4-bit image and a ramp of 64 blues in an 8-bit one.
+  PaletteDib four(16, 16, 4);
+  for (int i = 0; i < 16; ++i) {
+    four.colors[i] = RGBQUAD{static_cast<BYTE>((i & 1) * 255), static_cast<BYTE>((i >> 1 & 1) * 255),
+                             static_cast<BYTE>((i >> 2 & 1) * 255), 0};
+    if (i >= 8) four.colors[i] = RGBQUAD{static_cast<BYTE>(i * 15), static_cast<BYTE>(i * 15), static_cast<BYTE>(i * 15), 0};
+  }
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) four.Set(x, y, 4, static_cast<unsigned>((x / 4) + (y / 4) * 4));
+  }
+  p.Check(StretchDIBits(dc, kImagesLeft + 33, top + 102, 28, 28, 0, 0, 16, 16, four.bits.data(), four.info(),
+                        DIB_RGB_COLORS, SRCCOPY) != 0);
+  PaletteDib eight(16, 16, 8);
+  for (int i = 0; i < 256; ++i) eight.colors[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i / 2), 20, 0};
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) eight.Set(x, y, 8, static_cast<unsigned>((x + y * 16) % 256));
+  }
+  p.Check(StretchDIBits(dc, kImagesLeft + 66, top + 102, 28, 28, 0, 0, 16, 16, eight.bits.data(), eight.info(),
+                        DIB_RGB_COLORS, SRCCOPY) != 0);
+}
+
 }  // namespace
 
 PageFrame PrinterPageFrame(HDC dc) {
@@ -426,6 +535,7 @@ bool DrawTestPage(HDC dc, const PageFrame& frame, long page) {
     DrawPolygons(p, kTop + 350);
     DrawBrushes(p, kTop + 510);
     DrawClip(p, kTop + 610);
+    DrawImages(p, kTop + 610);
     DrawRop2(p, kTop + 780);
     DrawRamps(p, kTop + 880);
     ok = p.ok();

@@ -137,7 +137,8 @@ class Checker {
       case Op::BeginPage:
         if (!dataSource_ || inPage_) return fail(op, "needs an open data source and no open page");
         inPage_ = true;
-        colorComponents_ = 0;
+        // lumo's printers start a page in RGB, and the writer's state cache counts on it.
+        colorComponents_ = 3;
         break;
       case Op::EndPage: inPage_ = false; break;
       case Op::SetColorSpace: {
