@@ -173,7 +173,7 @@ TEST_F(LumoprintTest, HelpNamesTheTestPageAndExitsZero) {
   const ProgramRun run = Lumoprint({"--help"}, false);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("--set ID=VALUE"), std::string::npos);
-  EXPECT_NE(run.out.find("Each page is the test page"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Each page is the test page, drawn through GDI"), std::string::npos) << run.out;
 }
 
 TEST_F(LumoprintTest, PrintsAWholeJobIntoTheOutputFile) {
