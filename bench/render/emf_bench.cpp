@@ -29,11 +29,11 @@ struct Page {
   RECTL frame{};
 };
 
-// The fixtures, read once; this file lies in bench/render, they in tests/data/emf.
+// The fixtures (tests/data/emf), read once.
 const std::vector<Page>& Fixtures() {
   static const std::vector<Page> pages = [] {
     std::vector<Page> loaded;
-    const auto folder = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tests" / "data" / "emf";
+    const auto folder = std::filesystem::path(LUMO_EMF_FIXTURES);
     for (const char* name : kFixtures) {
       std::ifstream in(folder / name, std::ios::binary);
       const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

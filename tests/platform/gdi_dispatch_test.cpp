@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform_fixture.h"
+#include "test_printer_fixture.h"
 #include "win32/ddi.h"
 #include "win32/gdi.h"
 #include "win32/kernel.h"
@@ -22,67 +22,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class GdiDispatchTest : public lumo::testing::PlatformTest {
+class GdiDispatchTest : public lumo::testing::TestPrinterTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    WCHAR directory[MAX_PATH];
-    DWORD needed = 0;
-    ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(directory),
-                                           sizeof(directory), &needed));
-    const fs::path staged = Host(directory);
-    fs::copy_file(LUMO_TESTDRIVER, staged / "testdrv.dll");
-    std::ofstream(staged / "testdrv.ddd") << "model";
-    fs::create_directories(Host(u"C:\\out"));
-    std::u16string name = u"Lumo Test Driver", environment = u"Windows NT x86", driver = u"testdrv.dll",
-                   data = u"testdrv.ddd", config = u"", datatype = u"RAW";
-    std::u16string dependents(u"\0", 1);
-    DRIVER_INFO_3W info{3,       name.data(), environment.data(), driver.data(), data.data(), config.data(),
-                        nullptr, dependents.data(), nullptr, datatype.data()};
-    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
-    std::u16string printerName = u"Test Printer", port = u"C:\\out\\job.prn", empty = u"", processor = u"WinPrint";
-    PRINTER_INFO_2W printer{};
-    printer.pPrinterName = printerName.data();
-    printer.pShareName = empty.data();
-    printer.pPortName = port.data();
-    printer.pDriverName = name.data();
-    printer.pComment = empty.data();
-    printer.pLocation = empty.data();
-    printer.pSepFile = empty.data();
-    printer.pPrintProcessor = processor.data();
-    printer.pDatatype = datatype.data();
-    printer.pParameters = empty.data();
-    printer.Priority = 1;
-    HANDLE handle = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
-    ASSERT_NE(handle, nullptr);
-    ClosePrinter(handle);
+    TestPrinterTest::SetUp();
+    if (HasFatalFailure()) return;
     dc_ = CreateDCW(u"WINSPOOL", u"Test Printer", nullptr, nullptr);
     ASSERT_NE(dc_, nullptr) << GetLastError();
     DOCINFOW doc{sizeof(DOCINFOW), u"Drawing", nullptr, nullptr, 0};
     ASSERT_GT(StartDocW(dc_, &doc), 0);
     ASSERT_GT(StartPage(dc_), 0);
     fs::remove(root() / "testdriver.log");
-  }
-
-  void TearDown() override {
-    if (dc_ != nullptr) DeleteDC(dc_);
-    PlatformTest::TearDown();
-  }
-
-  fs::path Host(std::u16string_view windowsPath) {
-    const std::u16string path(windowsPath);
-    char host[4096];
-    const DWORD length = LumoHostPath(path.c_str(), host, sizeof(host));
-    return fs::path(std::string(host, length < sizeof(host) ? length : 0));
-  }
-
-  // The drawing calls the driver logged since the last look.
-  std::vector<std::string> Drawn() {
-    std::ifstream in(root() / "testdriver.log");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    fs::remove(root() / "testdriver.log");
-    return lines;
   }
 
   // The one logged call, checked to be one.
@@ -92,7 +42,6 @@ class GdiDispatchTest : public lumo::testing::PlatformTest {
     return lines.empty() ? std::string() : lines.back();
   }
 
-  HDC dc_ = nullptr;
 };
 
 ::testing::AssertionResult Has(const std::string& text, const std::string& part) {

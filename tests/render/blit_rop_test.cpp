@@ -159,7 +159,9 @@ TEST_F(BlitRopTest, RotatedImagesAreSentAsColumns) {
   const auto ops = PageOps();
   const auto images = ImagesOf(ops);
   ASSERT_EQ(images.size(), 1u);
-  const auto turns = All(ops, Op::SetPageRotation);
+  // The page's placement writes its own rotation (0) first; the image's turn pair follows.
+  auto turns = All(ops, Op::SetPageRotation);
+  if (!turns.empty() && Value(turns[0], xl::PageAngle) == 0) turns.erase(turns.begin());
   ASSERT_EQ(turns.size(), 2u) << Dump(ops);
   EXPECT_EQ(Value(turns[0], xl::PageAngle), 90);
   EXPECT_EQ(Value(turns[1], xl::PageAngle), 270);

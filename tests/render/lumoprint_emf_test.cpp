@@ -30,8 +30,7 @@ using Op = lumo::xl::Op;
 // The fixtures LibreOffice made from the documents beside them (tests/data/emf).
 const char* const kFixtures[] = {"text-page.emf", "drawing.emf", "table.emf", "chart.emf"};
 
-// This file lies in tests/render; the fixtures in tests/data/emf.
-fs::path FixturePath(const char* name) { return fs::path(__FILE__).parent_path().parent_path() / "data" / "emf" / name; }
+fs::path FixturePath(const char* name) { return fs::path(LUMO_EMF_FIXTURES) / name; }
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

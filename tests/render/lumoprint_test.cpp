@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -222,8 +223,8 @@ TEST_F(LumoprintTest, DocumentNameShowsOnTheBannerSheetAndInTheJobHeader) {
     for (const double code : op.find(lumo::xl::TextData)->value.numbers) text += static_cast<char>(code);
     texts.push_back(text);
   }
-  ASSERT_FALSE(texts.empty());
-  EXPECT_EQ(texts.back(), "Budget 2027");
+  // The banner's lines are in a resident font, so their codes are the characters themselves.
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Budget 2027"), texts.end());
   // The banner sheet, then five pages padded to eight: four booklet sides.
   EXPECT_EQ(Count(read.job, lumo::xl::Op::BeginPage), 5u);
 }

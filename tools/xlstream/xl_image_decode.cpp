@@ -100,8 +100,12 @@ std::optional<StreamError> DecodeImageBlock(const Operation& begin, const Operat
       return std::nullopt;
     }
     case kCompressJpeg: {
-      const bool framed = data.size() >= 4 && data[0] == 0xFF && data[1] == 0xD8 && data[data.size() - 2] == 0xFF &&
-                          data[data.size() - 1] == 0xD9;
+      // Fill bytes (0x00 or 0xFF) may follow the end marker: decoders stop at the marker, and a
+      // passed-through JPEG arrives in a block of the size its sender announced.
+      std::size_t end = data.size();
+      while (end > 0 && (data[end - 1] == 0x00 || data[end - 1] == 0xFF)) --end;
+      const bool framed = data.size() >= 4 && data[0] == 0xFF && data[1] == 0xD8 && end >= 4 &&
+                          data[end - 1] == 0xD9 && data[end - 2] == 0xFF;
       if (!framed) return Fault(read, "JPEG data does not run from a start-of-image to an end-of-image marker");
       return std::nullopt;
     }
