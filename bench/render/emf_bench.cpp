@@ -15,6 +15,7 @@
 #include "win32/gdi.h"
 #include "win32/kernel.h"
 #include "win32/spooler.h"
+#include "bench_printer.h"
 #include "win32/testing.h"
 
 namespace {
@@ -61,24 +62,7 @@ RECT FrameRect(const RECTL& frame, int dpiX, int dpiY, POINT origin) {
 }
 
 const std::string& EmfPort() {
-  static const std::string port = [] {
-    char pattern[] = "/tmp/lumo-emf-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    LumoSetRoot(pattern);
-    lumo::print::SamplePrinterSetup setup;
-    setup.printerName = kEmfPrinter;
-    setup.port = kEmfPort;
-    std::string error;
-    if (!lumo::print::InstallSamplePrinter(setup, &error)) {
-      std::fprintf(stderr, "emf bench: %s\n", error.c_str());
-      std::abort();
-    }
-    char host[4096];
-    const DWORD length = LumoHostPath(kEmfPort, host, sizeof host);
-    if (length == 0 || length >= sizeof host) std::abort();
-    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-    return std::string(host, length);
-  }();
+  static const std::string port = lumo::bench::BenchPrinterPort(kEmfPrinter, kEmfPort);
   return port;
 }
 

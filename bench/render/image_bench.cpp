@@ -19,6 +19,7 @@
 #include "win32/gdi.h"
 #include "win32/kernel.h"
 #include "win32/spooler.h"
+#include "bench_printer.h"
 #include "win32/testing.h"
 
 namespace {
@@ -50,17 +51,7 @@ const std::vector<BYTE>& Photograph() {
 
 const std::u16string& BenchPrinter() {
   static const std::u16string name = [] {
-    char pattern[] = "/tmp/lumo-image-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    LumoSetRoot(pattern);
-    lumo::print::SamplePrinterSetup setup;
-    setup.printerName = kImagePrinter;
-    setup.port = kImagePort;
-    std::string error;
-    if (!lumo::print::InstallSamplePrinter(setup, &error)) {
-      std::fprintf(stderr, "image_bench: %s\n", error.c_str());
-      std::abort();
-    }
+    lumo::bench::BenchPrinterPort(kImagePrinter, kImagePort);
     return std::u16string(kImagePrinter);
   }();
   return name;

@@ -17,6 +17,7 @@
 #include "win32/gdi.h"
 #include "win32/kernel.h"
 #include "win32/spooler.h"
+#include "bench_printer.h"
 #include "win32/testing.h"
 
 namespace {
@@ -25,21 +26,11 @@ constexpr long kJobPages = 200;
 constexpr DWORD kSinkBytes = 1 << 20;
 constexpr char16_t kSinkPort[] = u"C:\\bench\\sink.pxl";
 
-// A machine root of the benchmarks' own with the sample printer installed (set up once).
+// The sample printer at its default port, and a second one whose port is the sink's file (set up once).
 const std::u16string& BenchPrinter() {
   static const std::u16string name = [] {
-    char pattern[] = "/tmp/lumo-render-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    LumoSetRoot(pattern);
-    lumo::print::SamplePrinterSetup setup;
-    std::string error;
-    if (!lumo::print::InstallSamplePrinter(setup, &error)) {
-      std::fprintf(stderr, "render_bench: %s\n", error.c_str());
-      std::abort();
-    }
-    setup.printerName = u"Lumo Sink Bench";
-    setup.port = kSinkPort;
-    if (!lumo::print::InstallSamplePrinter(setup, &error)) std::abort();
+    lumo::bench::BenchPrinterPort(lumo::print::kSamplePrinterName, u"");
+    lumo::bench::BenchPrinterPort(u"Lumo Sink Bench", kSinkPort);
     return std::u16string(lumo::print::kSamplePrinterName);
   }();
   return name;

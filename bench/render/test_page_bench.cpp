@@ -12,6 +12,7 @@
 #include "win32/gdi.h"
 #include "win32/kernel.h"
 #include "win32/spooler.h"
+#include "bench_printer.h"
 #include "win32/testing.h"
 
 namespace {
@@ -20,26 +21,9 @@ constexpr long kTestPages = 100;
 constexpr char16_t kPagePort[] = u"C:\\bench\\testpage.pxl";
 constexpr char16_t kPagePrinter[] = u"Lumo Test Page Bench";
 
-// A machine root of its own with a sample printer whose port is a file (set up once).
+// A sample printer whose port is a file (set up once).
 const std::string& TestPagePort() {
-  static const std::string port = [] {
-    char pattern[] = "/tmp/lumo-testpage-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    LumoSetRoot(pattern);
-    lumo::print::SamplePrinterSetup setup;
-    setup.printerName = kPagePrinter;
-    setup.port = kPagePort;
-    std::string error;
-    if (!lumo::print::InstallSamplePrinter(setup, &error)) {
-      std::fprintf(stderr, "render_bench: %s\n", error.c_str());
-      std::abort();
-    }
-    char host[4096];
-    const DWORD length = LumoHostPath(kPagePort, host, sizeof host);
-    if (length == 0 || length >= sizeof host) std::abort();
-    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-    return std::string(host, length);
-  }();
+  static const std::string port = lumo::bench::BenchPrinterPort(kPagePrinter, kPagePort);
   return port;
 }
 

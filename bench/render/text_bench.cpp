@@ -15,6 +15,7 @@
 #include "win32/gdi.h"
 #include "win32/kernel.h"
 #include "win32/spooler.h"
+#include "bench_printer.h"
 #include "win32/testing.h"
 
 namespace {
@@ -27,24 +28,7 @@ constexpr char16_t kTextPort[] = u"C:\\bench\\text.pxl";
 constexpr char16_t kTextPrinter[] = u"Lumo Text Bench";
 
 const std::string& TextPort() {
-  static const std::string port = [] {
-    char pattern[] = "/tmp/lumo-text-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    LumoSetRoot(pattern);
-    lumo::print::SamplePrinterSetup setup;
-    setup.printerName = kTextPrinter;
-    setup.port = kTextPort;
-    std::string error;
-    if (!lumo::print::InstallSamplePrinter(setup, &error)) {
-      std::fprintf(stderr, "render_bench: %s\n", error.c_str());
-      std::abort();
-    }
-    char host[4096];
-    const DWORD length = LumoHostPath(kTextPort, host, sizeof host);
-    if (length == 0 || length >= sizeof host) std::abort();
-    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-    return std::string(host, length);
-  }();
+  static const std::string port = lumo::bench::BenchPrinterPort(kTextPrinter, kTextPort);
   return port;
 }
 
