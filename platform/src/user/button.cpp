@@ -2,6 +2,7 @@
 // boxes, with the notifications real ones send. Auto styles change their state before the
 // parent hears BN_CLICKED, so the parent reads the new state.
 #include "user/controls.h"
+#include "user/painting.h"
 
 namespace lumo::platform::detail {
 namespace {
@@ -131,6 +132,12 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if (notify && IsWindow(hwnd)) NotifyParent(hwnd, BN_KILLFOCUS);
       return 0;
     case WM_CAPTURECHANGED: Release(hwnd, false); return 0;
+    case WM_PAINT:
+      if (TypeOf(hwnd) == BS_OWNERDRAW) {
+        PaintOwnerDrawn(hwnd, ODT_BUTTON, 0, (StateOf(hwnd) & kPushed) != 0 ? ODS_SELECTED : 0, 0);
+        return 0;
+      }
+      return DefWindowProcW(hwnd, message, wParam, lParam);
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }

@@ -1,6 +1,8 @@
 // What the dialog manager keeps per dialog beside its window longs.
 #pragma once
 
+#include <span>
+
 #include "win32/user.h"
 
 namespace lumo::platform::detail {
@@ -21,6 +23,10 @@ DialogInfo* FindDialog(HWND hwnd);
 // Makes a window of the dialog class, built by the system itself (a message box), a dialog
 // with that procedure.
 void AdoptDialog(HWND hwnd, DLGPROC proc, bool modal);
+
+// Makes a modeless dialog from the bytes of a template (a property sheet's page, whose
+// template the sheet has adjusted): as CreateDialogIndirectParamW, with the size known.
+HWND CreateDialogFromBytes(HINSTANCE instance, std::span<const BYTE> bytes, HWND parent, DLGPROC proc, LPARAM param);
 
 // Runs a modal dialog until EndDialog, with its owner disabled meanwhile, then destroys it
 // and answers what EndDialog was given; `cancel` ends it when the operator does not.

@@ -169,6 +169,14 @@ LRESULT DefaultDialog(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
       if (DialogInfo* info = FindDialog(hDlg); info && IsWindow(info->savedFocus) && IsChild(hDlg, info->savedFocus))
         SetFocus(info->savedFocus);
       return 0;
+    case WM_ERASEBKGND: {
+      // The dialog's procedure may give its own background through WM_CTLCOLORDLG.
+      const auto brush = reinterpret_cast<HBRUSH>(
+          SendMessageW(hDlg, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hDlg)));
+      RECT client;
+      GetClientRect(hDlg, &client);
+      return FillRect(reinterpret_cast<HDC>(wParam), &client, brush != nullptr ? brush : GetSysColorBrush(COLOR_BTNFACE));
+    }
     case DM_GETDEFID:
       if (DialogInfo* info = FindDialog(hDlg); info && info->defaultId != 0)
         return MAKELONG(info->defaultId, DC_HASDEFID);
@@ -223,6 +231,10 @@ INT_PTR RunModalDialog(HWND dialog, HWND owner, bool messageBox, INT_PTR cancelA
   if (ownerWasEnabled) EnableWindow(owner, TRUE);
   DestroyWindow(dialog);
   return result;
+}
+
+HWND CreateDialogFromBytes(HINSTANCE instance, std::span<const BYTE> bytes, HWND parent, DLGPROC proc, LPARAM param) {
+  return Build(instance, bytes, parent, proc, param, false);
 }
 
 DialogInfo* FindDialog(HWND hwnd) {

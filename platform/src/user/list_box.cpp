@@ -198,6 +198,41 @@ LRESULT GetText(HWND hwnd, WPARAM index, LPARAM buffer, bool lengthOnly) {
   });
 }
 
+// An owner-drawn box has its parent draw every row in view.
+void PaintRows(HWND hwnd) {
+  struct Row {
+    UINT index;
+    RECT rect;
+    UINT state;
+    LONG_PTR data;
+  };
+  RECT client;
+  GetClientRect(hwnd, &client);
+  const DWORD style = StyleOf(hwnd);
+  const std::vector<Row> rows = With(hwnd, [&](ListState& list) {
+    std::vector<Row> out;
+    int top = 0;
+    for (std::size_t i = static_cast<std::size_t>(std::max(list.top, 0)); i < list.items.size() && top < client.bottom; ++i) {
+      const Item& item = list.items[i];
+      const bool selected = Multiple(style) ? item.selected : list.current == static_cast<int>(i);
+      out.push_back({static_cast<UINT>(i), RECT{0, top, client.right, top + static_cast<int>(item.height)},
+                     selected ? static_cast<UINT>(ODS_SELECTED) : 0u, item.data});
+      top += static_cast<int>(item.height);
+    }
+    return out;
+  });
+  PAINTSTRUCT paint;
+  const HDC hdc = BeginPaint(hwnd, &paint);
+  const HWND parent = GetParent(hwnd);
+  for (const Row& row : rows) {
+    if (hdc == nullptr || parent == nullptr || !IsWindow(hwnd)) break;
+    DRAWITEMSTRUCT draw{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(hwnd)), row.index, ODA_DRAWENTIRE, row.state, hwnd,
+                        hdc, row.rect, static_cast<ULONG_PTR>(row.data)};
+    SendMessageW(parent, WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
+  }
+  EndPaint(hwnd, &paint);
+}
+
 }  // namespace
 
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -356,6 +391,10 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       if ((style & LBS_NOTIFY) != 0 && IndexAt(hwnd, lParam) >= 0) NotifyParent(hwnd, LBN_DBLCLK);
       return 0;
     case WM_KEYDOWN: Key(hwnd, wParam); return 0;
+    case WM_PAINT:
+      if ((style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) == 0) return DefWindowProcW(hwnd, message, wParam, lParam);
+      PaintRows(hwnd);
+      return 0;
     case WM_SETFOCUS:
       if ((style & LBS_NOTIFY) != 0) NotifyParent(hwnd, LBN_SETFOCUS);
       return 0;

@@ -10,6 +10,7 @@
 
 #include "internal/reset.h"
 #include "system/system_state.h"
+#include "user/painting.h"
 #include "user/window_table.h"
 #include "win32/kernel.h"
 
@@ -93,6 +94,15 @@ bool Take(QueueState& state, DWORD thread, const Filter& filter, bool remove, MS
   if (queue.quit) {
     out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, now, {0, 0}};
     if (remove) queue.quit = false;
+    return true;
+  }
+  // A window with something to paint comes after what is posted and before timers; its
+  // WM_PAINT stays until the window paints.
+  const HWND paint = NextWindowToPaint(thread, [&](HWND hwnd) {
+    return filter.Matches(MSG{hwnd, WM_PAINT, 0, 0, now, {0, 0}});
+  });
+  if (paint != nullptr) {
+    out = MSG{paint, WM_PAINT, 0, 0, now, {0, 0}};
     return true;
   }
   Timer* next = nullptr;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "user/window_table.h"
+#include "win32/gdi.h"
 #include "win32/kernel.h"
 
 namespace lumo::platform::detail {
@@ -62,6 +63,32 @@ LUMO_API LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARA
     }
     case WM_GETTEXT: return CopyText(window->text, wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(window->text.size());
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      if (BeginPaint(hWnd, &paint) != nullptr) EndPaint(hWnd, &paint);
+      return 0;
+    }
+    case WM_ERASEBKGND: {
+      const auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(hWnd, GCLP_HBRBACKGROUND));
+      if (brush == nullptr) return 0;
+      RECT client;
+      GetClientRect(hWnd, &client);
+      return FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+    }
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+      // Text on a window's white, everything else on the face of the classic look.
+      const bool window = Msg == WM_CTLCOLOREDIT || Msg == WM_CTLCOLORLISTBOX;
+      const auto hdc = reinterpret_cast<HDC>(wParam);
+      SetTextColor(hdc, GetSysColor(window ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
+      SetBkColor(hdc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE));
+    }
     case WM_CLOSE: DestroyWindow(hWnd); return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) return SendMessageW(hWnd, WM_CLOSE, 0, 0);

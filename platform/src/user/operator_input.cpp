@@ -1,7 +1,9 @@
 // The operator's view of a window tree and the input it gives: clicks, keys, typing, closing.
 #include <algorithm>
 
+#include "internal/text.h"
 #include "user/window_table.h"
+#include "win32/comctl.h"
 #include "win32/testing/user.h"
 
 namespace lumo::platform::detail {
@@ -73,6 +75,58 @@ LUMO_API BOOL LumoTypeText(const WCHAR* text) {
   const HWND target = KeyboardTarget();
   if (target == nullptr || text == nullptr) return FALSE;
   for (; *text != 0; ++text) PostMessageW(target, WM_CHAR, *text, kKeyDown);
+  return TRUE;
+}
+
+LUMO_API BOOL LumoChooseRow(HWND control, int row) {
+  if (!IsWindowVisible(control) || !IsWindowEnabled(control) || row < 0) return FALSE;
+  WCHAR name[16] = {};
+  GetClassNameW(control, name, 16);
+  const std::u16string kind = FoldCase(name);
+  if (kind == u"LISTBOX") {
+    RECT item{};
+    RECT client{};
+    GetClientRect(control, &client);
+    if (SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) == LB_ERR ||
+        item.top < 0 || item.top >= client.bottom)
+      return FALSE;
+    const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(control, WM_LBUTTONUP, 0, at);
+    return TRUE;
+  }
+  if (kind == u"SYSTABCONTROL32") {
+    RECT tab{};
+    if (!SendMessageW(control, TCM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&tab))) return FALSE;
+    const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(control, WM_LBUTTONUP, 0, at);
+    return TRUE;
+  }
+  if (kind != u"COMBOBOX") return FALSE;
+  const LRESULT count = SendMessageW(control, CB_GETCOUNT, 0, 0);
+  const LRESULT top = SendMessageW(control, CB_GETTOPINDEX, 0, 0);
+  if (row >= count || row < top) return FALSE;
+  RECT client{};
+  GetClientRect(control, &client);
+  const bool simple = (GetWindowLongW(control, GWL_STYLE) & 0x3) == CBS_SIMPLE;
+  // The list lies below the selection field of a simple box, below the whole box otherwise.
+  int y = simple ? static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)) + 6
+                 : client.bottom;
+  for (LRESULT i = top; i < row; ++i) y += static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
+  y += static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(row), 0)) / 2;
+  if (!simple && !SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0)) LumoClick(control);
+  const LPARAM at = MAKELPARAM(client.right / 2, y);
+  PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(control, WM_LBUTTONUP, 0, at);
+  return TRUE;
+}
+
+LUMO_API BOOL LumoDrag(HWND window, POINT from, POINT to) {
+  if (!IsWindowVisible(window) || !IsWindowEnabled(window)) return FALSE;
+  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
   return TRUE;
 }
 

@@ -4,6 +4,7 @@
 
 #include "internal/reset.h"
 #include "user/controls.h"
+#include "user/painting.h"
 #include "win32/testing/user.h"
 
 namespace lumo::platform::detail {
@@ -43,6 +44,12 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_ENABLE:
       if (notify) NotifyParent(hwnd, wParam != 0 ? STN_ENABLE : STN_DISABLE);
       return 0;
+    case WM_PAINT:
+      if (TypeOf(hwnd) == SS_OWNERDRAW) {
+        PaintOwnerDrawn(hwnd, ODT_STATIC, 0, 0, 0);
+        return 0;
+      }
+      return DefWindowProcW(hwnd, message, wParam, lParam);
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }

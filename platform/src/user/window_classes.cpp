@@ -24,11 +24,12 @@ constexpr SystemClass kSystemClasses[] = {
     {u"Edit", 0x0081, CS_DBLCLKS | CS_PARENTDC, 0, EditProc},
     {u"Static", 0x0082, CS_DBLCLKS | CS_PARENTDC, sizeof(LONG_PTR), StaticProc},
     {u"ListBox", 0x0083, CS_DBLCLKS | CS_PARENTDC, 0, ListBoxProc},
-    {u"ScrollBar", 0x0084, CS_DBLCLKS | CS_PARENTDC, 0, DefWindowProcW},
-    {u"ComboBox", 0x0085, CS_DBLCLKS | CS_PARENTDC, 0, DefWindowProcW},
+    {u"ScrollBar", 0x0084, CS_DBLCLKS | CS_PARENTDC, 0, ScrollBarProc},
+    {u"ComboBox", 0x0085, CS_DBLCLKS | CS_PARENTDC, 0, ComboBoxProc},
     {u"#32770", 0x8002, CS_SAVEBITS | CS_DBLCLKS, DLGWINDOWEXTRA, DefDlgProcW},
     // Common controls get atoms of the registered range, as any class registered at run time.
     {u"msctls_updown32", 0xC000, CS_DBLCLKS | CS_GLOBALCLASS, 0, UpDownProc},
+    {u"SysTabControl32", 0xC001, CS_DBLCLKS | CS_GLOBALCLASS, 0, TabControlProc},
 };
 
 std::shared_ptr<WindowClass> ClassOfWindow(HWND hwnd) {

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "internal/text.h"
+#include "user/controls.h"
+#include "user/painting.h"
 #include "user/window_table.h"
 #include "win32/kernel.h"
 
@@ -52,6 +54,8 @@ void FreeWindow(HWND hwnd) {
   for (HWND child : children) FreeWindow(child);
   SendMessageW(hwnd, WM_NCDESTROY, 0, 0);
   ForgetWindowMessages(hwnd);
+  ForgetScrollBars(hwnd);
+  ForgetPainting(hwnd);
   if (auto parent = PeekWindow(window->parent)) std::erase(parent->children, hwnd);
   {
     std::lock_guard lock(ClassMutex());

@@ -6,6 +6,11 @@
 #define IDD_PLAIN 201
 #define IDD_BROKEN 202
 #define IDD_MISSING_CLASS 203
+#define IDD_COMBO 204
+#define IDD_OWNERDRAW 205
+#define IDD_PAGE_PAPER 206
+#define IDD_PAGE_LAYOUT 207
+#define IDD_PAGE_ABOUT 208
 
 #define IDC_NAME 210
 #define IDC_CHECK 211
@@ -15,5 +20,8 @@
 #define IDC_LABEL 215
 #define IDC_TRISTATE 216
 #define IDC_APPLY 217
+#define IDC_SOURCE 218
+#define IDC_SWATCH 219
+#define IDC_ROWS 220
 
 #endif

@@ -57,6 +57,13 @@ LUMO_API BOOL LumoClick(HWND window);
 LUMO_API BOOL LumoPressKey(UINT virtualKey);
 // Text typed character by character into the window with the focus.
 LUMO_API BOOL LumoTypeText(const WCHAR* text);
+// A row of a list box or combo box, or a tab of a tab control, chosen with the mouse: a combo box's list is dropped with
+// a click on the box first (unless it is down already), then the row is clicked. FALSE for a
+// window of another kind, a hidden or disabled one, or a row that is not there or not in view.
+LUMO_API BOOL LumoChooseRow(HWND control, int row);
+// The left button pressed at one point of the window's client area, the mouse moved to another
+// with the button held, and released there.
+LUMO_API BOOL LumoDrag(HWND window, POINT from, POINT to);
 // The close box of a top-level window.
 LUMO_API BOOL LumoCloseWindow(HWND window);
 

@@ -1,0 +1,92 @@
+// Shell services: the common property sheet host's protocol. Each area keeps its declarations
+// in its own marked section.
+#pragma once
+
+#include "win32/comctl.h"
+
+// ==== The common property sheet host (sheet host section) ====
+// The host (CommonPropertySheetUIW, in the system folder's compstui.dll) calls the caller's
+// sheet function with PROPSHEETUI_INFO: INIT (the function adds its pages through
+// pfnComPropSheet; it answers a positive value to go on), GET_INFO_HEADER (lParam: the
+// header to fill: title, flags), then runs the pages as one modal sheet, and ends with
+// DESTROY (lParam nonzero when the sheet was closed with OK). CPSFUNC_SET_RESULT, called by a
+// page, re-enters the function with SET_RESULT (lParam: SETRESULT_INFO naming the page); the
+// function's Result at the end is what the caller's pResult gets.
+
+struct PROPSHEETUI_INFO;
+using PFNPROPSHEETUI = LONG(CALLBACK*)(PROPSHEETUI_INFO* pPSUIInfo, LPARAM lParam);
+using PFNCOMPROPSHEET = LONG_PTR(CALLBACK*)(HANDLE hComPropSheet, UINT Function, LPARAM lParam1, LPARAM lParam2);
+
+#define PROPSHEETUI_INFO_VERSION 0x0100
+#define PSUIINFO_UNICODE 0x0001
+
+#define PROPSHEETUI_REASON_INIT 0
+#define PROPSHEETUI_REASON_GET_INFO_HEADER 1
+#define PROPSHEETUI_REASON_DESTROY 2
+#define PROPSHEETUI_REASON_SET_RESULT 3
+#define PROPSHEETUI_REASON_GET_ICON 4
+
+struct PROPSHEETUI_INFO {
+  WORD cbSize;
+  WORD Version;
+  WORD Flags;
+  WORD Reason;
+  HANDLE hComPropSheet;
+  PFNCOMPROPSHEET pfnComPropSheet;
+  LPARAM lParamInit;
+  ULONG_PTR UserData;
+  ULONG_PTR Result;
+};
+using PPROPSHEETUI_INFO = PROPSHEETUI_INFO*;
+
+#define PSUIHDRF_OBSOLETE 0x0001
+#define PSUIHDRF_NOAPPLYNOW 0x0002
+#define PSUIHDRF_PROPTITLE 0x0004
+#define PSUIHDRF_USEHICON 0x0008
+#define PSUIHDRF_DEFTITLE 0x0010
+#define PSUIHDRF_EXACT_PTITLE 0x0020
+
+struct PROPSHEETUI_INFO_HEADER {
+  WORD cbSize;
+  WORD Flags;
+  LPWSTR pTitle;
+  HWND hWndParent;
+  HINSTANCE hInst;
+  union {
+    HICON hIcon;
+    ULONG_PTR IconID;
+  };
+};
+using PPROPSHEETUI_INFO_HEADER = PROPSHEETUI_INFO_HEADER*;
+
+struct SETRESULT_INFO {
+  WORD cbSize;
+  WORD wReserved;
+  HANDLE hSetResult;
+  LRESULT Result;
+};
+using PSETRESULT_INFO = SETRESULT_INFO*;
+
+#define CPSFUNC_ADD_HPROPSHEETPAGE 0
+#define CPSFUNC_ADD_PROPSHEETPAGEW 1
+#define CPSFUNC_ADD_PCOMPROPSHEETUIW 3
+#define CPSFUNC_ADD_PFNPROPSHEETUIW 5
+#define CPSFUNC_DELETE_HCOMPROPSHEET 6
+#define CPSFUNC_SET_HSTARTPAGE 7
+#define CPSFUNC_GET_PAGECOUNT 8
+#define CPSFUNC_SET_RESULT 9
+
+#define CPSUI_CANCEL 0
+#define CPSUI_OK 1
+#define CPSUI_RESTARTWINDOWS 2
+#define CPSUI_REBOOTSYSTEM 3
+
+#define ERR_CPSUI_GETLASTERROR (-1)
+#define ERR_CPSUI_INTERNAL_ERROR (-10004)
+#define ERR_CPSUI_NO_PROPSHEETPAGE (-10006)
+
+// The host's entry, as the print system calls it; declared for callers that link it by name.
+using PFNCOMMONPROPERTYSHEETUIW = LONG(WINAPI*)(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI, LPARAM lParam,
+                                                LPDWORD pResult);
+
+// ==== End of the sheet host section ====
