@@ -1,12 +1,14 @@
 // The common property sheet host is taken from the system folder only.
 #include "property_sheets.h"
 
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "ui_fixture.h"
 #include "win32/kernel.h"
+#include "win32/testing/kernel.h"
 
 namespace lumo::ui::testing {
 namespace {
@@ -18,13 +20,21 @@ class SheetHost : public SamplePrinterTest {
     EXPECT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
     return std::u16string(system) + u"\\";
   }
+  // The printer's installation put the real host there.
+  void RemoveSystemHost() {
+    char hostFile[4096] = {};
+    const DWORD size = LumoHostPath((SystemFolder() + u"COMPSTUI.DLL").c_str(), hostFile, sizeof hostFile);
+    ASSERT_GT(size, 0u);
+    std::remove(std::string(hostFile, size).c_str());
+  }
 };
 
-LONG NoSheet(void*, LPARAM) { return 0; }
+LONG CALLBACK NoSheet(PROPSHEETUI_INFO*, LPARAM) { return 0; }
 
 TEST_F(SheetHost, ComesFromTheSystemFolder) {
+  ASSERT_NO_FATAL_FAILURE(RemoveSystemHost());
   DWORD result = 0;
-  EXPECT_EQ(CallCommonPropertySheetUi(nullptr, NoSheet, 0, &result), -1);  // none installed
+  EXPECT_EQ(CallCommonPropertySheetUi(nullptr, NoSheet, 0, &result), -1);
   ASSERT_NO_FATAL_FAILURE(StageHostFile(LUMO_FAKE_SHEET_HOST, SystemFolder() + u"COMPSTUI.DLL"));
   EXPECT_EQ(CallCommonPropertySheetUi(nullptr, NoSheet, 0, &result), 1);
   EXPECT_EQ(result, 77u);
@@ -33,6 +43,7 @@ TEST_F(SheetHost, ComesFromTheSystemFolder) {
 // A file of the host's name in a folder the search visits first (one a loaded module came
 // from) is never taken.
 TEST_F(SheetHost, APlantedHostElsewhereIsNotTaken) {
+  ASSERT_NO_FATAL_FAILURE(RemoveSystemHost());
   const std::u16string folder = InstalledDriverDirectory();
   ASSERT_NO_FATAL_FAILURE(StageHostFile(LUMO_FAKE_SHEET_HOST, folder + u"COMPSTUI.DLL"));
   ASSERT_NO_FATAL_FAILURE(StageHostFile(LUMO_UI_LIBRARY, folder + u"PLANTED.DLL"));

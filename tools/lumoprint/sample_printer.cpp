@@ -39,6 +39,9 @@ constexpr char16_t kInterfaceFileName[] = u"LUMOUI.DLL";
 constexpr char16_t kResourceFileName[] = u"LUMORES.DLL";
 constexpr char kInterfaceLibrary[] = "liblumoui.so";
 constexpr char kResourceLibrary[] = "liblumores.so";
+// The common property sheet host the interface library's sheets open, from the system folder.
+constexpr char16_t kSheetHostFileName[] = u"COMPSTUI.DLL";
+constexpr char kSheetHostLibrary[] = "libcompstui.so";
 
 bool Fail(std::string* error, const std::string& what) {
   if (error != nullptr) *error = what;
@@ -117,6 +120,17 @@ bool StageDriverFiles(const SamplePrinterSetup& setup, std::string* error) {
       (!StageFile(libraryDir / kInterfaceLibrary, staged + kInterfaceFileName, error) ||
        !StageFile(libraryDir / kResourceLibrary, staged + kResourceFileName, error))) {
     return false;
+  }
+  // The print system keeps the sheet host in the system folder; the interface library loads it
+  // from there by full path.
+  if (std::filesystem::exists(libraryDir / kSheetHostLibrary)) {
+    WCHAR system[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return FailWithLastError(error, "cannot find the system folder");
+    if (!StageFile(libraryDir / kSheetHostLibrary, std::u16string(system, length) + u"\\" + kSheetHostFileName,
+                   error)) {
+      return false;
+    }
   }
   // The renderer's own dependencies stay where the build put them: its run path finds them.
   return StageFile(libraryDir / LUMO_PRINT_DRIVER_LIBRARY, staged + kDriverFileName, error) &&

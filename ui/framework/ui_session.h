@@ -6,6 +6,7 @@
 #include "lumo/core/model_db.h"
 #include "lumo/core/printer_data.h"
 #include "win32/base.h"
+#include "win32/shell.h"
 #include "win32/spooler.h"
 
 namespace lumo::ui {
@@ -26,10 +27,14 @@ struct UiSessionState {
   HANDLE printer;
   DWORD monitorAvailable;
   core::ModelDatabase* modelDatabase;
+  PFNCOMPROPSHEET sheetCallback;
+  HANDLE sheetHandle;
   DWORD sheetInitialised;
   DWORD writable;
   DWORD deviceSheet;
   WCHAR portName[kNameChars];
+  // The sheet's caption, kept for the host while the sheet is shown.
+  WCHAR sheetTitle[kNameChars];
 };
 
 struct UiSession {
