@@ -21,7 +21,6 @@ inline constexpr WORD kResolutionMode = 276;
 inline constexpr WORD kAdjustMask = 279;
 inline constexpr WORD kMatchingSource = 308;
 inline constexpr WORD kAutoImageCorrection = 322;
-inline constexpr WORD kLayoutMode = 341;
 inline constexpr WORD kReduceImageResolution = 437;
 inline constexpr WORD kRleCompress = 460;
 inline constexpr WORD kYccWithRle = 461;

@@ -5,6 +5,7 @@
 #include "blit/blit.h"
 #include "device/pdev_access.h"
 #include "drawing/drawing.h"
+#include "page/page_control.h"
 
 namespace lumo::render {
 namespace {
@@ -67,7 +68,7 @@ void ComputeBlitGeometry(const RECTL& destination, const RECTL& source, bool rot
 bool DecideBitmapRotation(RenderPdev* pdev, DWORD bits) {
   if (bits <= 8) return false;
   if (Flag(pdev, image_ids::kBitmapRotationAlways)) return true;
-  if (!Flag(pdev, image_ids::kBitmapRotation) || GetPdevSettingWord(pdev, image_ids::kLayoutMode) == 1) return false;
+  if (!Flag(pdev, image_ids::kBitmapRotation) || GetPdevSettingWord(pdev, page_ids::kLayoutMode) == kLayoutGrid) return false;
   const core::ModelDbNode* paper = pdev->documentPaper.paperNode;
   if (paper == nullptr) return false;
   if (Flag(pdev, image_ids::kBitmapRotationA4)) return In(kA4RulePapers, paper->id) && RotateForClass(pdev, 2);
