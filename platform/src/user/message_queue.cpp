@@ -10,6 +10,7 @@
 
 #include "internal/reset.h"
 #include "system/system_state.h"
+#include "user/desktop.h"
 #include "user/painting.h"
 #include "user/window_table.h"
 #include "win32/kernel.h"
@@ -181,6 +182,7 @@ using namespace lumo::platform::detail;
 
 LUMO_API BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (hWnd == nullptr) return Post(GetCurrentThreadId(), nullptr, Msg, wParam, lParam) ? TRUE : FALSE;
+  if (IsForeignHandle(hWnd)) return RemotePostMessage(hWnd, Msg, wParam, lParam);
   auto window = FindWindowByHandle(hWnd);
   if (!window) return FALSE;
   return Post(window->thread, hWnd, Msg, wParam, lParam) ? TRUE : FALSE;
@@ -244,6 +246,10 @@ LUMO_API BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UIN
 LUMO_API LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
   if (lpMsg == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (lpMsg->message == kRemoteCallMessage) {
+    RunRemoteCall(*lpMsg);
     return 0;
   }
   if (lpMsg->message == WM_TIMER && lpMsg->lParam != 0) {

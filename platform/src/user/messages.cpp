@@ -1,6 +1,7 @@
 // Sent messages and the default window procedure.
 #include <algorithm>
 
+#include "user/desktop.h"
 #include "user/window_table.h"
 #include "win32/gdi.h"
 #include "win32/kernel.h"
@@ -34,6 +35,7 @@ HWND UpwardTarget(const Window& window, bool toOwner) {
 using namespace lumo::platform::detail;
 
 LUMO_API LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (IsForeignHandle(hWnd)) return RemoteSendMessage(hWnd, Msg, wParam, lParam);
   auto window = FindWindowByHandle(hWnd);
   if (!window) return 0;
   // The window object stays alive through the call even if the procedure destroys it.
@@ -59,6 +61,7 @@ LUMO_API LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARA
     case WM_SETTEXT: {
       const auto* text = reinterpret_cast<LPCWSTR>(lParam);
       window->text = text != nullptr ? std::u16string(text) : std::u16string();
+      PublishWindow(hWnd);
       return TRUE;
     }
     case WM_GETTEXT: return CopyText(window->text, wParam, lParam);

@@ -7,6 +7,8 @@
 
 #include "internal/reset.h"
 #include "internal/text.h"
+#include "win32/kernel.h"
+#include "win32/testing/desktop.h"
 #include "win32/testing/user.h"
 
 namespace lumo::platform::detail {
@@ -15,11 +17,15 @@ namespace {
 // An operator that keeps acting without ending the window is given up on after this many
 // turns, so a modal loop never runs forever.
 constexpr int kMaxOperatorTurns = 100000;
+// A window that waits for another process looks at its queue this often.
+constexpr DWORD kWaitPollMs = 20;
+constexpr DWORD kDefaultWaitLimitMs = 120000;
 
 struct OperatorState {
   std::mutex mutex;
   LumoOperatorFn fn = nullptr;
   void* context = nullptr;
+  DWORD waitLimitMs = kDefaultWaitLimitMs;
 };
 
 OperatorState& Operator() {
@@ -32,6 +38,7 @@ void ResetOperator() {
   std::lock_guard lock(state.mutex);
   state.fn = nullptr;
   state.context = nullptr;
+  state.waitLimitMs = kDefaultWaitLimitMs;
 }
 const ResetRegistrar kReset(ResetOperator);
 
@@ -74,6 +81,34 @@ void Abandon(HWND window, ModalKind kind, const char* why, const std::function<b
   if (!done() && IsWindow(window)) cancel();
 }
 
+// The operator said another process ends the window: its queue is served (the other
+// process's calls arrive there) until it ends or the limit passes, then it ends as its close
+// box would.
+void WaitForAnotherProcess(HWND window, ModalKind kind, const std::function<bool()>& done,
+                           const std::function<void()>& cancel) {
+  DWORD limit = 0;
+  {
+    OperatorState& state = Operator();
+    std::lock_guard lock(state.mutex);
+    limit = state.waitLimitMs;
+  }
+  const DWORD start = GetTickCount();
+  while (!done() && IsWindow(window)) {
+    if (Pump(window, done)) continue;
+    if (done() || !IsWindow(window)) return;
+    if (GetTickCount() - start >= limit) {
+      std::fprintf(stderr, "lumo: no other process ended the modal %s \"%s\" within %lu ms: it ends as Cancel would\n",
+                   kind == ModalKind::kMessageBox ? "message box" : "dialog", Title(window).c_str(),
+                   static_cast<unsigned long>(limit));
+      PostMessageW(window, WM_CLOSE, 0, 0);
+      Pump(window, done);
+      if (!done() && IsWindow(window)) cancel();
+      return;
+    }
+    Sleep(kWaitPollMs);
+  }
+}
+
 }  // namespace
 
 void RunModalLoop(HWND window, ModalKind kind, const std::function<bool()>& done,
@@ -98,7 +133,12 @@ void RunModalLoop(HWND window, ModalKind kind, const std::function<bool()>& done
       Abandon(window, kind, "the operator did not finish", done, cancel);
       break;
     }
-    if (!fn(window, context)) {
+    const BOOL answer = fn(window, context);
+    if (answer == LUMO_OPERATOR_WAIT) {
+      WaitForAnotherProcess(window, kind, done, cancel);
+      break;
+    }
+    if (!answer) {
       // The operator may have queued its last input before leaving the window.
       Pump(window, done);
       if (!done() && IsWindow(window)) Abandon(window, kind, "the operator left", done, cancel);
@@ -114,4 +154,10 @@ LUMO_API void LumoSetOperator(LumoOperatorFn fn, void* context) {
   std::lock_guard lock(state.mutex);
   state.fn = fn;
   state.context = context;
+}
+
+LUMO_API void LumoSetModalWaitLimit(DWORD milliseconds) {
+  auto& state = lumo::platform::detail::Operator();
+  std::lock_guard lock(state.mutex);
+  state.waitLimitMs = milliseconds;
 }

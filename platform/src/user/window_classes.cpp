@@ -3,6 +3,7 @@
 
 #include "internal/text.h"
 #include "user/controls.h"
+#include "user/desktop.h"
 #include "user/window_table.h"
 #include "win32/kernel.h"
 
@@ -143,6 +144,7 @@ LUMO_API BOOL WINAPI GetClassInfoExW(HINSTANCE hInstance, LPCWSTR lpszClass, LPW
 }
 
 LUMO_API int WINAPI GetClassNameW(HWND hWnd, LPWSTR lpClassName, int nMaxCount) {
+  if (IsForeignHandle(hWnd)) return RemoteGetClassName(hWnd, lpClassName, nMaxCount);
   auto cls = ClassOfWindow(hWnd);
   if (!cls) return 0;
   if (lpClassName == nullptr || nMaxCount <= 0) {

@@ -1,4 +1,5 @@
 // Window state: visibility, enabling, focus, activation and capture.
+#include "user/desktop.h"
 #include "user/window_table.h"
 #include "win32/kernel.h"
 
@@ -17,6 +18,7 @@ bool Contains(HWND ancestor, HWND hwnd) {
 using namespace lumo::platform::detail;
 
 LUMO_API BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
+  if (IsForeignHandle(hWnd)) return RemoteShowWindow(hWnd, nCmdShow);
   auto window = FindWindowByHandle(hWnd);
   if (!window) return FALSE;
   const bool wasVisible = (window->style & WS_VISIBLE) != 0;
@@ -29,6 +31,7 @@ LUMO_API BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
       window->style |= WS_VISIBLE;
     else
       window->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    PublishWindow(hWnd);
   }
   if (show && window->parent == nullptr && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&
       nCmdShow != SW_SHOWMINNOACTIVE)
@@ -37,6 +40,7 @@ LUMO_API BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
 }
 
 LUMO_API BOOL WINAPI IsWindowVisible(HWND hWnd) {
+  if (IsForeignHandle(hWnd)) return RemoteIsWindowVisible(hWnd);
   auto window = PeekWindow(hWnd);
   if (!window) return FALSE;
   for (; window; window = PeekWindow(window->parent))
@@ -97,6 +101,7 @@ LUMO_API HWND WINAPI SetActiveWindow(HWND hWnd) {
 }
 
 LUMO_API BOOL WINAPI SetForegroundWindow(HWND hWnd) {
+  if (IsForeignHandle(hWnd)) return RemoteSetForegroundWindow(hWnd);
   if (!FindWindowByHandle(hWnd)) return FALSE;
   Input().active = RootOf(hWnd);
   return TRUE;

@@ -6,13 +6,15 @@
 
 #include "internal/reset.h"
 #include "internal/text.h"
+#include "user/desktop.h"
 #include "win32/kernel.h"
 
 namespace lumo::platform::detail {
 namespace {
 
-// Handles are slot | generation << 16: slot 0 and generation 0 never occur, so no handle is
-// null or one of the small special values (HWND_BOTTOM, HWND_MESSAGE ...).
+// Handles are slot | generation << 16 | process tag << 32: slot 0 and generation 0 never
+// occur, so no handle is null or one of the small special values (HWND_BOTTOM, HWND_MESSAGE
+// ...), and the tag keeps the handles of two processes apart.
 constexpr std::size_t kMaxSlots = 0xFFFF;
 constexpr unsigned kMaxGeneration = 0x7FFF;
 
@@ -36,14 +38,16 @@ WindowTable& Table() {
 }
 
 HWND MakeHandle(std::size_t slot, unsigned generation) {
-  return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(slot | (static_cast<ULONG_PTR>(generation) << 16)));
+  return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(slot | (static_cast<ULONG_PTR>(generation) << 16) |
+                                                       (static_cast<ULONG_PTR>(ProcessTag()) << 32)));
 }
 
 // The slot of a handle that names a live window, or 0.
 std::size_t SlotOf(WindowTable& table, HWND hwnd) {
   const auto value = reinterpret_cast<ULONG_PTR>(hwnd);
   const std::size_t slot = value & 0xFFFF;
-  const unsigned generation = static_cast<unsigned>(value >> 16);
+  const unsigned generation = static_cast<unsigned>((value >> 16) & 0xFFFF);
+  if ((value >> 32) != ProcessTag()) return 0;
   if (slot == 0 || slot >= table.slots.size() || generation == 0 || generation > kMaxGeneration) return 0;
   const Slot& entry = table.slots[slot];
   if (entry.generation != generation || !entry.window) return 0;

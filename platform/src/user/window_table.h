@@ -47,6 +47,7 @@ struct Window {
   std::vector<BYTE> extra;
   DWORD thread = 0;  // the creating thread: its queue gets the posted messages
   bool destroying = false;
+  bool messageOnly = false;  // made with HWND_MESSAGE: never seen by other processes
 };
 
 // A new handle for the window (its `handle` is set); null with ERROR_NOT_ENOUGH_MEMORY when

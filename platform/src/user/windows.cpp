@@ -4,6 +4,7 @@
 
 #include "internal/text.h"
 #include "user/controls.h"
+#include "user/desktop.h"
 #include "user/painting.h"
 #include "user/window_table.h"
 #include "win32/kernel.h"
@@ -56,6 +57,7 @@ void FreeWindow(HWND hwnd) {
   ForgetWindowMessages(hwnd);
   ForgetScrollBars(hwnd);
   ForgetPainting(hwnd);
+  UnpublishWindow(hwnd);
   if (auto parent = PeekWindow(window->parent)) std::erase(parent->children, hwnd);
   {
     std::lock_guard lock(ClassMutex());
@@ -121,6 +123,7 @@ LONG_PTR SetStyle(HWND hWnd, int nIndex, DWORD value) {
   // The procedure may have changed the new style in WM_STYLECHANGING.
   target = change.styleNew;
   change.styleOld = previous;
+  if (((previous ^ target) & WS_VISIBLE) != 0) PublishWindow(hWnd);
   SendMessageW(hWnd, WM_STYLECHANGED, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(&change));
   return static_cast<LONG>(previous);
 }
@@ -202,6 +205,7 @@ LUMO_API HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWS
   window->instance = hInstance;
   window->extra.assign(static_cast<std::size_t>(cls->wndExtra), 0);
   window->thread = GetCurrentThreadId();
+  window->messageOnly = messageOnly;
   if (child) {
     window->parent = hWndParent;
     window->id = reinterpret_cast<LONG_PTR>(hMenu);
@@ -232,6 +236,7 @@ LUMO_API HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWS
     return nullptr;
   }
   if (!IsWindow(hwnd)) return nullptr;  // destroyed by its own procedure
+  PublishWindow(hwnd);
   SendMessageW(hwnd, WM_SIZE, 0, MAKELPARAM(nWidth, nHeight));
   SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(X, Y));
   if (child && (dwExStyle & WS_EX_NOPARENTNOTIFY) == 0)
@@ -265,7 +270,10 @@ LUMO_API BOOL WINAPI DestroyWindow(HWND hWnd) {
   return TRUE;
 }
 
-LUMO_API BOOL WINAPI IsWindow(HWND hWnd) { return PeekWindow(hWnd) ? TRUE : FALSE; }
+LUMO_API BOOL WINAPI IsWindow(HWND hWnd) {
+  if (IsForeignHandle(hWnd)) return RemoteIsWindow(hWnd);
+  return PeekWindow(hWnd) ? TRUE : FALSE;
+}
 
 LUMO_API BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd) {
   auto window = PeekWindow(hWnd);
@@ -373,11 +381,14 @@ LUMO_API LONG WINAPI SetWindowLongW(HWND hWnd, int nIndex, LONG dwNewLong) {
 }
 
 LUMO_API BOOL WINAPI SetWindowTextW(HWND hWnd, LPCWSTR lpString) {
+  if (IsForeignHandle(hWnd)) return RemoteSendMessage(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)) != 0;
   if (!FindWindowByHandle(hWnd)) return FALSE;
   return SendMessageW(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)) != 0 ? TRUE : FALSE;
 }
 
 LUMO_API int WINAPI GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount) {
+  // Another process's window answers with the text it published, no message is sent.
+  if (IsForeignHandle(hWnd)) return RemoteGetWindowText(hWnd, lpString, nMaxCount);
   if (!FindWindowByHandle(hWnd)) {
     if (lpString != nullptr && nMaxCount > 0) lpString[0] = 0;
     return 0;

@@ -266,3 +266,33 @@ LUMO_API HWND WINAPI GetForegroundWindow(void);
 LUMO_API HWND WINAPI SetCapture(HWND hWnd);
 LUMO_API HWND WINAPI GetCapture(void);
 LUMO_API BOOL WINAPI ReleaseCapture(void);
+
+// ---- Top-level windows of every process ----
+// Each process publishes its top-level windows (not children, not message-only windows), so
+// that another process finds them and reaches them with ShowWindow, SetForegroundWindow,
+// PostMessageW, SendMessageW, IsWindow, IsWindowVisible, GetWindowTextW, GetClassNameW and
+// GetWindowThreadProcessId. Only messages of plain numbers cross (WM_CLOSE, WM_COMMAND,
+// WM_NULL, messages from WM_USER up), and WM_SETTEXT and WM_GETTEXT with their text copied;
+// a message with other pointers fails with ERROR_INVALID_MESSAGE, and a posted one with
+// ERROR_MESSAGE_SYNC_ONLY. A call that the window's thread does not carry out in time fails
+// with ERROR_TIMEOUT; a window whose process is gone is never found.
+#ifndef ERROR_INVALID_MESSAGE
+#define ERROR_INVALID_MESSAGE 1002L
+#endif
+#ifndef ERROR_MESSAGE_SYNC_ONLY
+#define ERROR_MESSAGE_SYNC_ONLY 1159L
+#endif
+
+// The first top-level window, the newest first, whose class and title match (both without
+// regard to case; a null argument matches any); null if there is none. The last error is
+// left as it was.
+LUMO_API HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName);
+LUMO_API HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName);
+// The same among the top-level windows (null parent), this process's message-only windows
+// (HWND_MESSAGE) or a window's children, starting after hWndChildAfter.
+LUMO_API HWND WINAPI FindWindowExW(HWND hWndParent, HWND hWndChildAfter, LPCWSTR lpszClass, LPCWSTR lpszWindow);
+// Every top-level window, the newest first, until the callback answers FALSE (then FALSE).
+LUMO_API BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
+// The thread that made the window; its process id into lpdwProcessId when not null. 0 for a
+// stale handle.
+LUMO_API DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
