@@ -3,6 +3,10 @@
 #include "user/desktop.h"
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "internal/root.h"
 #include "internal/text.h"
 #include "user/desktop_state.h"
 #include "user/window_table.h"
@@ -23,6 +28,24 @@ namespace {
 // Beyond the time the owning thread may take, a reply may be this late before the caller
 // gives up on the peer.
 constexpr DWORD kTransportMs = 2000;
+
+// Says once per folder why it is not used, so a loop that polls does not flood the log.
+void ReportRefusedFolder(const std::filesystem::path& folder, const char* why) {
+  static std::mutex mutex;
+  static std::set<std::string>* told = new std::set<std::string>;
+  std::lock_guard lock(mutex);
+  if (told->insert(folder.string()).second)
+    std::fprintf(stderr, "lumo: the desktop folder %s %s: no window is published or found there\n",
+                 folder.c_str(), why);
+}
+
+timeval ToTimeval(DWORD ms) {
+  timeval tv{};
+  tv.tv_sec = static_cast<time_t>(ms / 1000);
+  tv.tv_usec = static_cast<suseconds_t>(ms % 1000) * 1000;
+  return tv;
+}
+
 
 std::uint64_t HandleValue(HWND hwnd) { return static_cast<std::uint64_t>(reinterpret_cast<ULONG_PTR>(hwnd)); }
 HWND ToHandle(std::uint64_t value) { return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value)); }
@@ -174,6 +197,73 @@ int CopyOut(const std::u16string& text, LPWSTR buffer, int size) {
 }
 
 }  // namespace
+
+std::optional<std::filesystem::path> DesktopFolder(bool create) {
+  const std::filesystem::path folder = RootDir() / "desktop";
+  if (create && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    ReportRefusedFolder(folder, "cannot be made");
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return std::nullopt;
+  if (!S_ISDIR(st.st_mode)) {
+    ReportRefusedFolder(folder, "is no folder");
+    return std::nullopt;
+  }
+  // Records and sockets are reachable by this user alone; a folder others can enter or that
+  // another user owns could hand us their files.
+  if (st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
+    ReportRefusedFolder(folder, "is not private to this user (it must be 0700 and ours)");
+    return std::nullopt;
+  }
+  return folder;
+}
+
+Exchanged Exchange(const DesktopRequest& request, DWORD waitMs) {
+  Exchanged exchanged;
+  exchanged.error = ERROR_INVALID_WINDOW_HANDLE;
+  const std::uint32_t tag = TagOfHandle(request.handle);
+  const auto folder = DesktopFolder(false);
+  if (!folder) return exchanged;
+  const SocketPath path(*folder, SocketName(tag));
+  if (!path.Valid()) return exchanged;
+  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (fd < 0) return exchanged;
+  const timeval send = ToTimeval(waitMs);
+  const timeval receive = ToTimeval(request.timeoutMs + waitMs);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof send);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &receive, sizeof receive);
+  auto finish = [&](DWORD error) {
+    ::close(fd);
+    exchanged.error = error;
+    return exchanged;
+  };
+  if (::connect(fd, path.Address(), path.Length()) != 0)
+    return finish(errno == EAGAIN || errno == EINPROGRESS ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
+  // The socket must be the named process's own: a later process that got the same id, or
+  // another user, answers for nobody.
+  ucred peer{};
+  socklen_t peerLength = sizeof peer;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) != 0 || peer.uid != ::getuid() ||
+      static_cast<std::uint32_t>(peer.pid) != PidOfTag(tag))
+    return finish(ERROR_INVALID_WINDOW_HANDLE);
+  const std::vector<std::uint8_t> bytes = EncodeRequest(request);
+  if (::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size()))
+    return finish(errno == EAGAIN ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
+  std::vector<std::uint8_t> answer(kMaxDatagram);
+  ssize_t n = -1;
+  do {
+    n = ::recv(fd, answer.data(), answer.size(), MSG_TRUNC);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return finish(errno == EAGAIN ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
+  // The peer closed without a word: it went away while the request was under way.
+  if (n == 0) return finish(ERROR_INVALID_WINDOW_HANDLE);
+  if (static_cast<std::size_t>(n) > answer.size()) return finish(ERROR_INVALID_DATA);
+  auto reply = DecodeReply(std::span(answer.data(), static_cast<std::size_t>(n)));
+  if (!reply) return finish(ERROR_INVALID_DATA);
+  exchanged.reply = std::move(*reply);
+  return finish(0);
+}
 
 BOOL RemoteIsWindow(HWND hwnd) {
   const Exchanged answer = Ask(DesktopOp::kIsWindow, hwnd);

@@ -1,17 +1,14 @@
-// The wire form of desktop requests and replies, the messages that may cross, and the
-// client's side of one exchange.
+// The wire form of desktop requests and replies, and the messages that may cross.
 #include "user/desktop_protocol.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "user/desktop_records.h"
 #include "win32/user.h"
 
 namespace lumo::platform::detail {
@@ -58,13 +55,6 @@ void PutText(std::vector<std::uint8_t>& out, std::size_t header, std::u16string_
   out.resize(header + 2 * text.size());
   Put<std::uint32_t>(out, header - 4, static_cast<std::uint32_t>(text.size()));
   if (!text.empty()) std::memcpy(out.data() + header, text.data(), 2 * text.size());
-}
-
-timeval ToTimeval(DWORD ms) {
-  timeval tv{};
-  tv.tv_sec = static_cast<time_t>(ms / 1000);
-  tv.tv_usec = static_cast<suseconds_t>(ms % 1000) * 1000;
-  return tv;
 }
 
 }  // namespace
@@ -183,52 +173,6 @@ SocketPath::SocketPath(const std::filesystem::path& folder, const std::string& n
 
 SocketPath::~SocketPath() {
   if (folderFd_ >= 0) ::close(folderFd_);
-}
-
-Exchanged Exchange(const DesktopRequest& request, DWORD waitMs) {
-  Exchanged exchanged;
-  exchanged.error = ERROR_INVALID_WINDOW_HANDLE;
-  const std::uint32_t tag = TagOfHandle(request.handle);
-  const auto folder = DesktopFolder(false);
-  if (!folder) return exchanged;
-  const SocketPath path(*folder, SocketName(tag));
-  if (!path.Valid()) return exchanged;
-  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  if (fd < 0) return exchanged;
-  const timeval send = ToTimeval(waitMs);
-  const timeval receive = ToTimeval(request.timeoutMs + waitMs);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof send);
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &receive, sizeof receive);
-  auto finish = [&](DWORD error) {
-    ::close(fd);
-    exchanged.error = error;
-    return exchanged;
-  };
-  if (::connect(fd, path.Address(), path.Length()) != 0)
-    return finish(errno == EAGAIN || errno == EINPROGRESS ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
-  // The socket must be the named process's own: a later process that got the same id, or
-  // another user, answers for nobody.
-  ucred peer{};
-  socklen_t peerLength = sizeof peer;
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) != 0 || peer.uid != ::getuid() ||
-      static_cast<std::uint32_t>(peer.pid) != PidOfTag(tag))
-    return finish(ERROR_INVALID_WINDOW_HANDLE);
-  const std::vector<std::uint8_t> bytes = EncodeRequest(request);
-  if (::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size()))
-    return finish(errno == EAGAIN ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
-  std::vector<std::uint8_t> answer(kMaxDatagram);
-  ssize_t n = -1;
-  do {
-    n = ::recv(fd, answer.data(), answer.size(), MSG_TRUNC);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) return finish(errno == EAGAIN ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
-  // The peer closed without a word: it went away while the request was under way.
-  if (n == 0) return finish(ERROR_INVALID_WINDOW_HANDLE);
-  if (static_cast<std::size_t>(n) > answer.size()) return finish(ERROR_INVALID_DATA);
-  auto reply = DecodeReply(std::span(answer.data(), static_cast<std::size_t>(n)));
-  if (!reply) return finish(ERROR_INVALID_DATA);
-  exchanged.reply = std::move(*reply);
-  return finish(0);
 }
 
 }  // namespace lumo::platform::detail

@@ -11,10 +11,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <set>
 
-#include "internal/root.h"
 
 namespace lumo::platform::detail {
 namespace {
@@ -54,16 +51,6 @@ std::u16string GetText(std::span<const std::uint8_t> bytes, std::size_t offset, 
   std::u16string text(count, u'\0');
   if (count != 0) std::memcpy(text.data(), bytes.data() + offset, count * 2);
   return text;
-}
-
-// Says once per folder why it is not used, so a loop that polls does not flood the log.
-void ReportRefusedFolder(const std::filesystem::path& folder, const char* why) {
-  static std::mutex mutex;
-  static std::set<std::string>* told = new std::set<std::string>;
-  std::lock_guard lock(mutex);
-  if (told->insert(folder.string()).second)
-    std::fprintf(stderr, "lumo: the desktop folder %s %s: no window is published or found there\n",
-                 folder.c_str(), why);
 }
 
 bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
@@ -128,27 +115,6 @@ DecodedRecord DecodeRecord(std::span<const std::uint8_t> bytes) {
   record.title = GetText(bytes, kHeaderSize + 2 * std::size_t{classLength}, titleLength);
   decoded.record = std::move(record);
   return decoded;
-}
-
-std::optional<std::filesystem::path> DesktopFolder(bool create) {
-  const std::filesystem::path folder = RootDir() / "desktop";
-  if (create && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    ReportRefusedFolder(folder, "cannot be made");
-    return std::nullopt;
-  }
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0) return std::nullopt;
-  if (!S_ISDIR(st.st_mode)) {
-    ReportRefusedFolder(folder, "is no folder");
-    return std::nullopt;
-  }
-  // Records and sockets are reachable by this user alone; a folder others can enter or that
-  // another user owns could hand us their files.
-  if (st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
-    ReportRefusedFolder(folder, "is not private to this user (it must be 0700 and ours)");
-    return std::nullopt;
-  }
-  return folder;
 }
 
 std::string RecordName(std::uint64_t handle) {

@@ -27,7 +27,8 @@ LUMO_API void LumoSetKeyState(int virtualKey, BOOL down, BOOL toggled);
 // the operator acts for one. Whenever the window has nothing queued, the operator is called
 // with it and acts through the functions below, which queue the input a person's mouse and
 // keyboard would produce. It answers TRUE to be called again once that input is handled, or
-// FALSE to leave the window, which then ends as Escape would. Without an operator a modal
+// FALSE to leave the window, which then ends as Escape would, or LUMO_OPERATOR_WAIT
+// (win32/testing/desktop.h) for a window that another process ends. Without an operator a modal
 // window ends as Escape would at once, and says so on standard error.
 typedef BOOL (*LumoOperatorFn)(HWND window, void* context);
 LUMO_API void LumoSetOperator(LumoOperatorFn fn, void* context);
