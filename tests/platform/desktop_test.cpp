@@ -272,6 +272,16 @@ TEST_F(DesktopTest, AWindowOfAKilledProcessIsNotFoundAndItsRecordGoes) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
+TEST_F(DesktopTest, AProcessThatEndsTakesItsRecordsAndSocketWithIt) {
+  Peer peer(root(), {"leave", "LumoPeerClass", "Left behind"});
+  const HWND hwnd = peer.ReadyHandle();
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(peer.Wait(), 0);
+  EXPECT_TRUE(FilesEndingIn(".rec").empty());
+  EXPECT_TRUE(FilesEndingIn(".sock").empty());
+  EXPECT_FALSE(IsWindow(hwnd));
+}
+
 TEST_F(DesktopTest, ACallOnAHungProcesssWindowGivesUpAfterTheTimeout) {
   Peer peer(root(), {"hang", "LumoPeerClass", "Hung"});
   const HWND hwnd = peer.ReadyHandle();

@@ -8,6 +8,8 @@
 //                                              prints "ready <handle in hex>" first
 //   desktop_peer <root> hang <class> <title>   makes a window, prints "ready <handle>", and
 //                                              never looks at its queue again
+//   desktop_peer <root> leave <class> <title>  makes a window, prints "ready <handle>", and
+//                                              ends at once, its window still standing
 #include <unistd.h>
 
 #include <cinttypes>
@@ -106,13 +108,14 @@ int Hang(const char* className, const char* title) {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc < 4) {
-    std::fprintf(stderr, "usage: desktop_peer <root> close-box <title> | hold|hang <class> <title>\n");
+    std::fprintf(stderr, "usage: desktop_peer <root> close-box <title> | hold|hang|leave <class> <title>\n");
     return 2;
   }
   LumoSetRoot(argv[1]);
   if (std::strcmp(argv[2], "close-box") == 0 && argc == 4) return CloseBox(argv[3]);
   if (std::strcmp(argv[2], "hold") == 0 && argc == 5) return Hold(argv[3], argv[4]);
   if (std::strcmp(argv[2], "hang") == 0 && argc == 5) return Hang(argv[3], argv[4]);
+  if (std::strcmp(argv[2], "leave") == 0 && argc == 5) return MakeWindow(argv[3], argv[4]) != nullptr ? 0 : 1;
   std::fprintf(stderr, "desktop_peer: unknown command\n");
   return 2;
 }
