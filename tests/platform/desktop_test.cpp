@@ -143,13 +143,16 @@ BOOL LeaveToAnotherProcess(HWND, void*) { return LUMO_OPERATOR_WAIT; }
 struct BoxCase {
   UINT style;
   int answer;
+  bool post;  // WM_CLOSE posted rather than sent
 };
 
 class RemoteCloseTest : public DesktopTest, public ::testing::WithParamInterface<BoxCase> {};
 
 TEST_P(RemoteCloseTest, AMessageBoxFoundByItsCaptionIsHiddenShownAndClosedFromAnotherProcess) {
   // The launcher's wait: a box whose caption is the request path, closed by the probe.
-  Peer peer(root(), {"close-box", "C:\\AC154502.TXT"});
+  std::vector<std::string> args = {"close-box", "C:\\AC154502.TXT"};
+  if (GetParam().post) args.push_back("post");
+  Peer peer(root(), args);
   ASSERT_GT(peer.pid(), 0);
   LumoSetOperator(LeaveToAnotherProcess, nullptr);
   LumoSetModalWaitLimit(30000);
@@ -168,8 +171,9 @@ TEST_P(RemoteCloseTest, AMessageBoxFoundByItsCaptionIsHiddenShownAndClosedFromAn
 
 // WM_CLOSE ends a box as its close box does: Cancel where it has one, else its only OK.
 INSTANTIATE_TEST_SUITE_P(Boxes, RemoteCloseTest,
-                         ::testing::Values(BoxCase{MB_OKCANCEL, IDCANCEL}, BoxCase{MB_OK, IDOK},
-                                           BoxCase{MB_YESNOCANCEL | MB_DEFBUTTON1, IDCANCEL}));
+                         ::testing::Values(BoxCase{MB_OKCANCEL, IDCANCEL, false}, BoxCase{MB_OK, IDOK, false},
+                                           BoxCase{MB_YESNOCANCEL | MB_DEFBUTTON1, IDCANCEL, false},
+                                           BoxCase{MB_OKCANCEL, IDCANCEL, true}, BoxCase{MB_OK, IDOK, true}));
 
 TEST_F(DesktopTest, ABoxLeftToAnotherProcessEndsAsCancelWhenNoneComesInTime) {
   LumoFixClock(1700000000000);
@@ -265,8 +269,10 @@ TEST_F(DesktopTest, AWindowOfAKilledProcessIsNotFoundAndItsRecordGoes) {
   ASSERT_TRUE(fs::exists(Folder() / RecordFile(hwnd)));
   peer.Kill();  // kill -9: nothing of it runs to clean up
   EXPECT_TRUE(fs::exists(Folder() / RecordFile(hwnd)));
+  EXPECT_EQ(FilesEndingIn(".sock").size(), 1u);
   EXPECT_EQ(FindWindowW(nullptr, u"Doomed"), nullptr);
   EXPECT_FALSE(fs::exists(Folder() / RecordFile(hwnd)));
+  EXPECT_TRUE(FilesEndingIn(".sock").empty());
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_FALSE(ShowWindow(hwnd, SW_HIDE));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));

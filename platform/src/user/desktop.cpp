@@ -107,6 +107,10 @@ std::vector<Candidate> ForeignCandidates() {
   std::vector<Candidate> out;
   const auto folder = DesktopFolder(false);
   if (!folder) return out;
+  // The socket of a process that was killed answers nobody: it goes with the process.
+  for (std::uint32_t tag : ListSockets(*folder))
+    if (tag != ProcessTag() && PidOfTag(tag) != 0 && ProcessIsGone(PidOfTag(tag)))
+      ::unlink((*folder / SocketName(tag)).c_str());
   for (std::uint64_t handle : ListRecords(*folder)) {
     const std::uint32_t tag = TagOfHandle(handle);
     if (tag == ProcessTag()) continue;  // ours are known first-hand, whatever a file says

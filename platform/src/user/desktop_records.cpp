@@ -139,6 +139,25 @@ std::string SocketName(std::uint32_t tag) {
   return name;
 }
 
+std::vector<std::uint32_t> ListSockets(const std::filesystem::path& folder) {
+  std::vector<std::uint32_t> tags;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return tags;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != 14 || name[0] != 'p' || name.substr(9) != ".sock") continue;
+    std::uint32_t tag = 0;
+    bool hex = true;
+    for (char c : name.substr(1, 8)) {
+      hex = hex && IsHex(c);
+      tag = tag << 4 | static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    if (hex) tags.push_back(tag);
+  }
+  ::closedir(dir);
+  return tags;
+}
+
 bool WriteRecord(const std::filesystem::path& folder, const WindowRecord& record) {
   const std::vector<std::uint8_t> bytes = EncodeRecord(record);
   const std::filesystem::path target = folder / RecordName(record.handle);

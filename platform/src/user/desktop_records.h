@@ -55,6 +55,8 @@ std::string RecordName(std::uint64_t handle);
 // The handle a record file's name stands for; null for a name that is no record's.
 std::optional<std::uint64_t> HandleOfRecordName(std::string_view name);
 std::string SocketName(std::uint32_t tag);
+// The process tags of the sockets in the folder, by their file names.
+std::vector<std::uint32_t> ListSockets(const std::filesystem::path& folder);
 
 // Writes the record under its name (0600, through a private temporary file renamed into
 // place, so that a reader never sees half a record); false when the folder refuses.

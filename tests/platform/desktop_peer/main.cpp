@@ -1,9 +1,11 @@
 // Helper of the desktop tests: another process on the same machine root, acting on the test's
 // windows or holding windows of its own for the test to find. Each step it takes is printed
 // on a line of its own, so the test can check what it saw.
-//   desktop_peer <root> close-box <title>      finds the top-level window of that title (ANSI),
+//   desktop_peer <root> close-box <title> [post]
+//                                              finds the top-level window of that title (ANSI),
 //                                              waits until it is visible, hides it, shows it,
-//                                              brings it to the foreground, sends WM_CLOSE
+//                                              brings it to the foreground, sends WM_CLOSE (or
+//                                              posts it)
 //   desktop_peer <root> hold <class> <title>   makes a window and serves it until it is closed;
 //                                              prints "ready <handle in hex>" first
 //   desktop_peer <root> hang <class> <title>   makes a window, prints "ready <handle>", and
@@ -35,7 +37,7 @@ std::u16string Widen(const char* text) {
   return wide;
 }
 
-int CloseBox(const char* title) {
+int CloseBox(const char* title, bool post) {
   HWND box = nullptr;
   for (int i = 0; i < kFindTries && box == nullptr; ++i) {
     box = FindWindowA(nullptr, title);
@@ -58,7 +60,7 @@ int CloseBox(const char* title) {
   std::printf("shown was=%d now=%d\n", wasHidden, IsWindowVisible(box));
   std::printf("foreground %d\n", SetForegroundWindow(box));
   SetLastError(0);
-  const LRESULT closed = SendMessageW(box, WM_CLOSE, 0, 0);
+  const LRESULT closed = post ? !PostMessageW(box, WM_CLOSE, 0, 0) : SendMessageW(box, WM_CLOSE, 0, 0);
   std::printf("closed %ld error=%lu\n", static_cast<long>(closed), static_cast<unsigned long>(GetLastError()));
   return 0;
 }
@@ -112,7 +114,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   LumoSetRoot(argv[1]);
-  if (std::strcmp(argv[2], "close-box") == 0 && argc == 4) return CloseBox(argv[3]);
+  if (std::strcmp(argv[2], "close-box") == 0 && argc == 4) return CloseBox(argv[3], false);
+  if (std::strcmp(argv[2], "close-box") == 0 && argc == 5 && std::strcmp(argv[4], "post") == 0)
+    return CloseBox(argv[3], true);
   if (std::strcmp(argv[2], "hold") == 0 && argc == 5) return Hold(argv[3], argv[4]);
   if (std::strcmp(argv[2], "hang") == 0 && argc == 5) return Hang(argv[3], argv[4]);
   if (std::strcmp(argv[2], "leave") == 0 && argc == 5) return MakeWindow(argv[3], argv[4]) != nullptr ? 0 : 1;
