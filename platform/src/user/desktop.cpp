@@ -46,7 +46,6 @@ timeval ToTimeval(DWORD ms) {
   return tv;
 }
 
-
 std::uint64_t HandleValue(HWND hwnd) { return static_cast<std::uint64_t>(reinterpret_cast<ULONG_PTR>(hwnd)); }
 HWND ToHandle(std::uint64_t value) { return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value)); }
 

@@ -97,7 +97,8 @@ class SocketPath {
 };
 
 // Sends one request to the process whose tag the handle carries and waits for its reply, at
-// most `waitMs` beyond what the request lets the owning thread take. The error is
+// most `waitMs` beyond what the request lets the owning thread take (defined in desktop.cpp,
+// beside the desktop folder it finds the socket in). The error is
 // ERROR_INVALID_WINDOW_HANDLE when nobody answers for that process, ERROR_TIMEOUT when it
 // does not answer in time, ERROR_INVALID_DATA for a reply that is no reply.
 struct Exchanged {
