@@ -350,22 +350,8 @@ TEST_F(ConstraintApply, TheConflictDialogListsWhatBlocksAndWhatWouldChange) {
   ResetConstraintState(&state);
 }
 
-// The conflict dialog's lists are list views; until the window system has them the dialog
-// cannot be made, and a change that needs it is not made.
-bool HaveListViews() {
-  WNDCLASSEXW type{};
-  type.cbSize = sizeof type;
-  return GetClassInfoExW(nullptr, u"SysListView32", &type) != FALSE;
-}
-
 TEST_F(ConstraintApply, TheConflictDialogAppliesOnlyWhenAccepted) {
   Set(16, 2);
-  if (!HaveListViews()) {
-    EXPECT_EQ(Apply(267, 1), kApplyFailure);
-    EXPECT_EQ(Get(267), 0);
-    EXPECT_EQ(Get(16), 2);
-    GTEST_SKIP() << "the window system has no list view yet";
-  }
   struct Case {
     int button;
     WORD result;
@@ -389,7 +375,6 @@ TEST_F(ConstraintApply, TheConflictDialogAppliesOnlyWhenAccepted) {
 }
 
 TEST_F(ConstraintApply, AcceptingTheConflictDialogWithNothingToChangeAppliesNothing) {
-  if (!HaveListViews()) GTEST_SKIP() << "the window system has no list view yet";
   ConstraintState state;
   state.resolution = kResolveAsk;  // no fired rule forces anything
   const TypedValue thick(TypeOf(267), 1);

@@ -5,6 +5,7 @@
 #include "conflict_messages.h"
 #include "lumores_ids.h"
 #include "option_lists.h"
+#include "win32/comctl.h"
 #include "win32/user.h"
 
 namespace lumo::ui {
@@ -13,39 +14,6 @@ namespace {
 constexpr std::size_t kMaxRows = 20;
 constexpr std::size_t kCellChars = 127;  // 128-character cells, terminator included
 constexpr int kThirdButton = 5;
-
-// The list view's report-view messages and records, as the common controls define them.
-constexpr UINT kListInsertItem = 0x1000 + 77;
-constexpr UINT kListInsertColumn = 0x1000 + 97;
-constexpr UINT kListSetItemText = 0x1000 + 116;
-constexpr UINT kColumnWidth = 0x2;
-constexpr UINT kColumnText = 0x4;
-constexpr UINT kColumnSubItem = 0x8;
-constexpr UINT kItemText = 0x1;
-
-struct ListColumn {
-  UINT mask;
-  int fmt;
-  int cx;
-  WCHAR* pszText;
-  int cchTextMax;
-  int iSubItem;
-  int iImage;
-  int iOrder;
-};
-
-struct ListItem {
-  UINT mask;
-  int iItem;
-  int iSubItem;
-  UINT state;
-  UINT stateMask;
-  WCHAR* pszText;
-  int cchTextMax;
-  int iImage;
-  LPARAM lParam;
-  int iIndent;
-};
 
 struct DialogData {
   const ConflictContext* context;
@@ -68,17 +36,17 @@ void FillList(HWND dialog, int control, const UINT* titles, int columns, const s
   const int columnWidth = width / columns - width / 20;
   for (int k = 0; k < columns; ++k) {
     std::u16string title = LoadText(module, titles[k]);
-    ListColumn column{kColumnWidth | kColumnText | kColumnSubItem, 0, columnWidth, title.data(), 0, k, 0, 0};
-    SendMessageW(list, kListInsertColumn, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&column));
+    LVCOLUMNW column{LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM, 0, columnWidth, title.data(), 0, k, 0, 0};
+    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&column));
   }
   for (std::size_t r = 0; r < rows.size(); ++r) {
     std::u16string first = rows[r].cells[0];
-    ListItem item{kItemText, static_cast<int>(r), 0, 0, 0, first.data(), 0, 0, 0, 0};
-    SendMessageW(list, kListInsertItem, 0, reinterpret_cast<LPARAM>(&item));
+    LVITEMW item{LVIF_TEXT, static_cast<int>(r), 0, 0, 0, first.data(), 0, 0, 0, 0};
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     for (int k = 1; k < columns; ++k) {
       std::u16string cell = rows[r].cells[k];
-      ListItem sub{kItemText, static_cast<int>(r), k, 0, 0, cell.data(), 0, 0, 0, 0};
-      SendMessageW(list, kListSetItemText, r, reinterpret_cast<LPARAM>(&sub));
+      LVITEMW sub{LVIF_TEXT, static_cast<int>(r), k, 0, 0, cell.data(), 0, 0, 0, 0};
+      SendMessageW(list, LVM_SETITEMTEXTW, r, reinterpret_cast<LPARAM>(&sub));
     }
   }
 }
