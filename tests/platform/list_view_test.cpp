@@ -96,6 +96,8 @@ TEST_F(ListViewTest, StateChangesAreAskedForAndToldInTheOrderOfTheirCause) {
 
 TEST_F(ListViewTest, TheFocusIsToldAndASingleSelectionStaysSingle) {
   FillList(3);
+  SetFocus(GetDlgItem(dialog_, IDOK));
+  Take();
   SetFocus(list_);
   SetFocus(GetDlgItem(dialog_, IDOK));
   EXPECT_EQ(Take(), (std::vector<Note>{L(NM_SETFOCUS, 0), L(NM_KILLFOCUS, 0)}));
@@ -205,6 +207,7 @@ TEST_F(ListViewTest, TheOperatorScrollsARowIntoViewBeforeClickingIt) {
         switch (c.run.step++) {
           case 0:
             c.test->list_ = list;
+            c.test->AddColumns();
             c.test->FillList(12);
             c.run.topBefore = static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
             return LumoChooseRow(list, 10);

@@ -95,6 +95,11 @@ void ListsDialogTest::SetUp() {
   tree_ = GetDlgItem(dialog_, IDC_TREE);
   ASSERT_NE(list_, nullptr);
   ASSERT_NE(tree_, nullptr);
+  AddColumns();
+  run_.notes.clear();  // the focus the dialog gave its first control
+}
+
+void ListsDialogTest::AddColumns() {
   LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH, 0, 120, const_cast<LPWSTR>(u"Setting"), 0, 0, 0, 0};
   SendMessageW(list_, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
   column.pszText = const_cast<LPWSTR>(u"Value");

@@ -39,6 +39,8 @@ class ListsDialogTest : public PlatformTest {
  public:
   // Handles every queued message, as the modal loop would.
   static void Pump();
+  // "Setting" 120 pixels wide and "Value" 150.
+  void AddColumns();
   // Items with lParam 100, 101 ... and a second column "Value k".
   void FillList(int rows);
   HTREEITEM AddTreeItem(HTREEITEM parent, HTREEITEM after, const char16_t* text, LPARAM param);

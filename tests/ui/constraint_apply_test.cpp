@@ -10,6 +10,8 @@
 #include "conflict_messages.h"
 #include "constraint_engine.h"
 #include "settings_fixture.h"
+#include "lumores_ids.h"
+#include "win32/comctl.h"
 #include "win32/kernel.h"
 #include "win32/testing/user.h"
 #include "win32/user.h"
@@ -348,6 +350,80 @@ TEST_F(ConstraintApply, TheConflictDialogListsWhatBlocksAndWhatWouldChange) {
   EXPECT_EQ(changes[1].cells[1], u"Top left");
   EXPECT_EQ(changes[1].cells[2], u"Off");
   ResetConstraintState(&state);
+}
+
+// Reads what the conflict dialog's two list views show, then cancels.
+struct ListReader {
+  struct Shown {
+    std::vector<std::u16string> titles;
+    std::vector<int> widths;
+    int clientWidth = 0;
+    std::vector<std::vector<std::u16string>> rows;
+  };
+  Shown conflicts;
+  Shown changes;
+  bool read = false;
+
+  static Shown Read(HWND list, int columns) {
+    Shown shown;
+    RECT client{};
+    GetClientRect(list, &client);
+    shown.clientWidth = client.right;
+    for (int k = 0; k < columns; ++k) {
+      WCHAR title[64] = {};
+      LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH, 0, 0, title, 64, 0, 0, 0};
+      if (!SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&column))) break;
+      shown.titles.push_back(title);
+      shown.widths.push_back(column.cx);
+    }
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int r = 0; r < count; ++r) {
+      std::vector<std::u16string> cells;
+      for (int k = 0; k < columns; ++k) {
+        WCHAR cell[130] = {};
+        LVITEMW item{};
+        item.iSubItem = k;
+        item.pszText = cell;
+        item.cchTextMax = 130;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item));
+        cells.push_back(cell);
+      }
+      shown.rows.push_back(cells);
+    }
+    return shown;
+  }
+  static BOOL Act(HWND window, void* context) {
+    auto* self = static_cast<ListReader*>(context);
+    if (self->read) return TRUE;
+    self->read = true;
+    self->conflicts = Read(GetDlgItem(window, IDC_CONFLICT_LIST), 2);
+    self->changes = Read(GetDlgItem(window, IDC_CHANGE_LIST), 3);
+    return LumoClick(GetDlgItem(window, IDCANCEL));
+  }
+};
+
+TEST_F(ConstraintApply, TheConflictDialogShowsItsRowsInTwoListViews) {
+  Set(16, 2);
+  Set(407, 1);
+  Set(773, 1);
+  ListReader reader;
+  LumoSetOperator(&ListReader::Act, &reader);
+  EXPECT_EQ(Apply(267, 1), kApplyUnchanged);
+  LumoSetOperator(nullptr, nullptr);
+  ASSERT_TRUE(reader.read);
+  using Rows = std::vector<std::vector<std::u16string>>;
+  EXPECT_EQ(reader.conflicts.rows, (Rows{{u"PaperType", u"Thick paper"}, {u"Duplex", u"Long edge"}}));
+  EXPECT_EQ(reader.changes.rows, (Rows{{u"Duplex", u"Long edge", u"Off"}, {u"Staple", u"Top left", u"Off"}}));
+  ASSERT_EQ(reader.conflicts.titles.size(), 2u);
+  ASSERT_EQ(reader.changes.titles.size(), 3u);
+  // Each column is an equal share of the list's width less a twentieth of it.
+  const int conflictWidth = reader.conflicts.clientWidth;
+  const int changeWidth = reader.changes.clientWidth;
+  ASSERT_GT(conflictWidth, 0);
+  EXPECT_EQ(reader.conflicts.widths, (std::vector<int>(2, conflictWidth / 2 - conflictWidth / 20)));
+  EXPECT_EQ(reader.changes.widths, (std::vector<int>(3, changeWidth / 3 - changeWidth / 20)));
+  EXPECT_EQ(Get(267), 0);
+  EXPECT_EQ(Get(16), 2);
 }
 
 TEST_F(ConstraintApply, TheConflictDialogAppliesOnlyWhenAccepted) {

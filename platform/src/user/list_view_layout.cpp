@@ -38,8 +38,6 @@ std::vector<Span> ColumnSpans(const ListViewState& s) {
   return spans;
 }
 
-int RowTop(HWND hwnd, const ListViewState& s, int index) { return HeaderHeight(hwnd) + (index - s.top) * kListRowHeight; }
-
 }  // namespace
 
 int RowsPerPage(HWND hwnd) {
