@@ -41,3 +41,6 @@ LUMO_API LONG LumoLiveEngineBlocks(void);
 #if __has_include("win32/testing/engine.h")
 #include "win32/testing/engine.h"
 #endif
+#if __has_include("win32/testing/shell.h")
+#include "win32/testing/shell.h"
+#endif
