@@ -246,6 +246,27 @@ TEST_F(ListViewTest, EnsureVisibleScrollsTheLeastNeeded) {
   EXPECT_EQ(rect.right, 270);
 }
 
+TEST_F(ListViewTest, CheckBoxesStartUncheckedAndTurnByClickAndSpace) {
+  FillList(2);
+  SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+  constexpr LONG_PTR kUnchecked = INDEXTOSTATEIMAGEMASK(1);
+  constexpr LONG_PTR kChecked = INDEXTOSTATEIMAGEMASK(2);
+  EXPECT_EQ(SendMessageW(list_, LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK), kUnchecked);
+  SetFocus(list_);
+  Take();
+  // The box of row 1 lies in the first 16 pixels of its row; a click there selects nothing.
+  SendMessageW(list_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(6, 17 + 14 + 7));
+  EXPECT_EQ(Take(), (std::vector<Note>{L(LVN_ITEMCHANGING, 1, kChecked, kUnchecked), L(LVN_ITEMCHANGED, 1, kChecked, kUnchecked),
+                                       L(NM_CLICK, 1)}));
+  EXPECT_EQ(Selected(), -1);
+  ASSERT_TRUE(SetState(1, F, F));
+  Take();
+  LumoPressKey(VK_SPACE);
+  Pump();
+  EXPECT_EQ(Take(), (std::vector<Note>{L(LVN_KEYDOWN, VK_SPACE), L(LVN_ITEMCHANGING, 1, kUnchecked | F, kChecked | F),
+                                       L(LVN_ITEMCHANGED, 1, kUnchecked | F, kChecked | F)}));
+}
+
 COLORREF PixelOf(HWND hwnd, int x, int y) {
   const HDC hdc = GetDC(hwnd);
   const COLORREF color = GetPixel(hdc, x, y);

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "conflict_messages.h"
+#include "help_file.h"
 #include "lumores_ids.h"
 #include "option_lists.h"
 #include "win32/comctl.h"
+#include "win32/shell.h"
 #include "win32/user.h"
 
 namespace lumo::ui {
@@ -15,11 +17,22 @@ constexpr std::size_t kMaxRows = 20;
 constexpr std::size_t kCellChars = 127;  // 128-character cells, terminator included
 constexpr int kThirdButton = 5;
 
+// The dialog's help topics by control, ended by {0, 0}, as WinHelpW takes them.
+constexpr DWORD kHelpPairs[] = {IDC_CONFLICT_LIST, 1301, IDC_CHANGE_LIST, 1302, IDOK, 1303, IDCANCEL, 1304, 0, 0};
+
 struct DialogData {
   const ConflictContext* context;
   std::vector<ConflictRow> conflictRows;
   std::vector<ConflictRow> changeRows;
 };
+
+// Opens the help of a control of the dialog; without a help file there is none.
+void ShowHelp(const DialogData* data, HWND control, UINT command) {
+  if (data == nullptr || control == nullptr) return;
+  const std::u16string file = HelpFilePath(data->context->text.devmode);
+  if (file.empty()) return;
+  WinHelpW(control, file.c_str(), command, reinterpret_cast<ULONG_PTR>(kHelpPairs));
+}
 
 std::u16string Cell(std::u16string text) {
   if (text.size() > kCellChars) text.resize(kCellChars);
@@ -64,6 +77,13 @@ INT_PTR CALLBACK ConflictDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
       FillList(dialog, IDC_CHANGE_LIST, kChangeTitles, 3, data->changeRows, module);
       return TRUE;
     }
+    case WM_HELP: {
+      const auto* help = reinterpret_cast<const HELPINFO*>(lParam);
+      if (help != nullptr && help->iContextType == HELPINFO_WINDOW)
+        ShowHelp(data, static_cast<HWND>(help->hItemHandle), HELP_WM_HELP);
+      return TRUE;
+    }
+    case WM_CONTEXTMENU: ShowHelp(data, reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU); return TRUE;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       // Accepting applies only when something would be changed.

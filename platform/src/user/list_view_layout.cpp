@@ -140,16 +140,12 @@ void PaintListView(HWND hwnd) {
                inMark && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
     }
     if (icon > 0 && !spans.empty()) {
-      const RECT box{2, y + 1, 2 + 12, y + 13};
-      FrameRect(hdc, &box, reinterpret_cast<HBRUSH>(COLOR_BTNSHADOW + 1));
-      if ((row.state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2))
-        for (int d = 0; d < 3; ++d) {
-          FillColor(hdc, RECT{5 + d, y + 6 + d, 6 + d, y + 9 + d}, COLOR_WINDOWTEXT);
-          FillColor(hdc, RECT{8 + d, y + 7 - d, 9 + d, y + 10 - d}, COLOR_WINDOWTEXT);
-        }
+      RECT box{2, y + 1, 2 + 13, y + 14};
+      const bool checked = (row.state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+      DrawFrameControl(hdc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (checked ? DFCS_CHECKED : 0));
     }
     if ((s.exStyle & LVS_EX_GRIDLINES) != 0) FillColor(hdc, RECT{0, line.bottom - 1, total, line.bottom}, COLOR_BTNFACE);
-    if (focused && (row.state & LVIS_FOCUSED) != 0) DottedFrame(hdc, mark, COLOR_WINDOWTEXT);
+    if (focused && (row.state & LVIS_FOCUSED) != 0) DrawFocusRect(hdc, &mark);
   }
   if ((s.exStyle & LVS_EX_GRIDLINES) != 0)
     for (const Span& span : spans) FillColor(hdc, RECT{span.right - 1, header, span.right, client.bottom}, COLOR_BTNFACE);

@@ -165,7 +165,7 @@ void PaintTreeView(HWND hwnd) {
     const bool selected = s.caret == id && showSelection;
     if (selected) FillColor(hdc, label, focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
     CellText(hdc, label, textLeft, node.text, selected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
-    if (focused && s.caret == id) DottedFrame(hdc, label, COLOR_WINDOWTEXT);
+    if (focused && s.caret == id) DrawFocusRect(hdc, &label);
   }
   if (oldFont != nullptr) SelectObject(hdc, oldFont);
   EndPaint(hwnd, &paint);

@@ -17,7 +17,9 @@
 // LVN_KEYDOWN before it acts. LVM_INSERTITEMW tells LVN_INSERTITEM; LVM_DELETEITEM tells
 // LVN_DELETEITEM before the item goes; LVM_DELETEALLITEMS (and destroying the list) tells
 // LVN_DELETEALLITEMS and, unless the parent answers nonzero to it, LVN_DELETEITEM for each
-// item. Texts are copied out cut to the room given, always terminated when there is room.
+// item. With LVS_EX_CHECKBOXES each item has a check box (state image 1 unchecked, 2 checked)
+// that a click on it or Space turns, told as a state change. Texts are copied out cut to the
+// room given, always terminated when there is room.
 
 #define WC_LISTVIEWW u"SysListView32"
 
