@@ -8,9 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "conflict_messages.h"
+#include "lumo/core/devmode.h"
 #include "constraint_engine.h"
 #include "settings_fixture.h"
+#include "lumores_ids.h"
+#include "win32/comctl.h"
 #include "win32/kernel.h"
+#include "win32/registry.h"
+#include "win32/shell.h"
+#include "win32/testing/shell.h"
 #include "win32/testing/user.h"
 #include "win32/user.h"
 
@@ -350,22 +356,156 @@ TEST_F(ConstraintApply, TheConflictDialogListsWhatBlocksAndWhatWouldChange) {
   ResetConstraintState(&state);
 }
 
-// The conflict dialog's lists are list views; until the window system has them the dialog
-// cannot be made, and a change that needs it is not made.
-bool HaveListViews() {
-  WNDCLASSEXW type{};
-  type.cbSize = sizeof type;
-  return GetClassInfoExW(nullptr, u"SysListView32", &type) != FALSE;
+// Reads what the conflict dialog's two list views show, then cancels.
+struct ListReader {
+  struct Shown {
+    std::vector<std::u16string> titles;
+    std::vector<int> widths;
+    int clientWidth = 0;
+    std::vector<std::vector<std::u16string>> rows;
+  };
+  Shown conflicts;
+  Shown changes;
+  bool read = false;
+
+  static Shown Read(HWND list, int columns) {
+    Shown shown;
+    RECT client{};
+    GetClientRect(list, &client);
+    shown.clientWidth = client.right;
+    for (int k = 0; k < columns; ++k) {
+      WCHAR title[64] = {};
+      LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH, 0, 0, title, 64, 0, 0, 0};
+      if (!SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&column))) break;
+      shown.titles.push_back(title);
+      shown.widths.push_back(column.cx);
+    }
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int r = 0; r < count; ++r) {
+      std::vector<std::u16string> cells;
+      for (int k = 0; k < columns; ++k) {
+        WCHAR cell[130] = {};
+        LVITEMW item{};
+        item.iSubItem = k;
+        item.pszText = cell;
+        item.cchTextMax = 130;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item));
+        cells.push_back(cell);
+      }
+      shown.rows.push_back(cells);
+    }
+    return shown;
+  }
+  static BOOL Act(HWND window, void* context) {
+    auto* self = static_cast<ListReader*>(context);
+    if (self->read) return TRUE;
+    self->read = true;
+    self->conflicts = Read(GetDlgItem(window, IDC_CONFLICT_LIST), 2);
+    self->changes = Read(GetDlgItem(window, IDC_CHANGE_LIST), 3);
+    return LumoClick(GetDlgItem(window, IDCANCEL));
+  }
+};
+
+TEST_F(ConstraintApply, TheConflictDialogShowsItsRowsInTwoListViews) {
+  Set(16, 2);
+  Set(407, 1);
+  Set(773, 1);
+  ListReader reader;
+  LumoSetOperator(&ListReader::Act, &reader);
+  EXPECT_EQ(Apply(267, 1), kApplyUnchanged);
+  LumoSetOperator(nullptr, nullptr);
+  ASSERT_TRUE(reader.read);
+  using Rows = std::vector<std::vector<std::u16string>>;
+  EXPECT_EQ(reader.conflicts.rows, (Rows{{u"PaperType", u"Thick paper"}, {u"Duplex", u"Long edge"}}));
+  EXPECT_EQ(reader.changes.rows, (Rows{{u"Duplex", u"Long edge", u"Off"}, {u"Staple", u"Top left", u"Off"}}));
+  ASSERT_EQ(reader.conflicts.titles.size(), 2u);
+  ASSERT_EQ(reader.changes.titles.size(), 3u);
+  // Each column is an equal share of the list's width less a twentieth of it.
+  const int conflictWidth = reader.conflicts.clientWidth;
+  const int changeWidth = reader.changes.clientWidth;
+  ASSERT_GT(conflictWidth, 0);
+  EXPECT_EQ(reader.conflicts.widths, (std::vector<int>(2, conflictWidth / 2 - conflictWidth / 20)));
+  EXPECT_EQ(reader.changes.widths, (std::vector<int>(3, changeWidth / 3 - changeWidth / 20)));
+  EXPECT_EQ(Get(267), 0);
+  EXPECT_EQ(Get(16), 2);
+}
+
+// Asks the conflict dialog for help as F1 over the change list and a right click on OK do,
+// then cancels.
+BOOL AskForHelp(HWND window, void* context) {
+  bool& asked = *static_cast<bool*>(context);
+  if (asked) return TRUE;
+  asked = true;
+  const HWND list = GetDlgItem(window, IDC_CHANGE_LIST);
+  HELPINFO help{sizeof(HELPINFO), HELPINFO_WINDOW, IDC_CHANGE_LIST, list, 0, {10, 10}};
+  SendMessageW(list, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+  const HWND ok = GetDlgItem(window, IDOK);
+  SendMessageW(ok, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(ok), MAKELPARAM(5, 5));
+  return LumoClick(GetDlgItem(window, IDCANCEL));
+}
+
+class ConflictDialogHelp : public ConstraintApply {
+ protected:
+  // The driver key's "Help File" value for the model of the working DEVMODE.
+  void SetHelpFile(const std::u16string& value) {
+    const auto* model = reinterpret_cast<const core::DriverDevmode*>(devmode())->dmPrivate.modelName;
+    const std::u16string path =
+        std::u16string(u"System\\CurrentControlSet\\Control\\Print\\Environments\\windows NT x86\\Drivers\\Version-3\\") +
+        model;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, u"Help File", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+  // Runs the dialog with help asked for twice; answers the help calls it made.
+  std::vector<LumoHelpCall> Run() {
+    LumoClearHelpCalls();
+    Set(16, 2);
+    bool asked = false;
+    LumoSetOperator(AskForHelp, &asked);
+    EXPECT_EQ(Apply(267, 1), kApplyUnchanged);
+    LumoSetOperator(nullptr, nullptr);
+    EXPECT_TRUE(asked);
+    std::vector<LumoHelpCall> calls(static_cast<std::size_t>(LumoHelpCallCount()));
+    for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_TRUE(LumoGetHelpCall(static_cast<int>(i), &calls[i]));
+    return calls;
+  }
+};
+
+TEST_F(ConflictDialogHelp, F1AndTheContextMenuOpenTheDriversHelpFileAtTheControlsTopic) {
+  SetHelpFile(u"LUMOUI.HLP");
+  const std::vector<LumoHelpCall> calls = Run();
+  ASSERT_EQ(calls.size(), 2u);
+  WCHAR windows[260] = {};
+  GetWindowsDirectoryW(windows, 260);
+  const std::u16string file = std::u16string(windows) + u"\\system32\\spool\\drivers\\w32x86\\3\\LUMOUI.HLP";
+  EXPECT_EQ(std::u16string(calls[0].helpFile), file);
+  EXPECT_EQ(calls[0].command, static_cast<UINT>(HELP_WM_HELP));
+  EXPECT_EQ(calls[0].controlId, IDC_CHANGE_LIST);
+  EXPECT_EQ(calls[0].contextId, 1302u);
+  EXPECT_EQ(std::u16string(calls[1].helpFile), file);
+  EXPECT_EQ(calls[1].command, static_cast<UINT>(HELP_CONTEXTMENU));
+  EXPECT_EQ(calls[1].controlId, IDOK);
+  EXPECT_EQ(calls[1].contextId, 1303u);
+  DWORD pairs[8] = {};
+  ASSERT_EQ(LumoGetHelpPairs(0, pairs, 4), 4);
+  EXPECT_EQ(std::vector<DWORD>(pairs, pairs + 8),
+            (std::vector<DWORD>{IDC_CONFLICT_LIST, 1301, IDC_CHANGE_LIST, 1302, IDOK, 1303, IDCANCEL, 1304}));
+}
+
+TEST_F(ConflictDialogHelp, WithoutAHelpFileThereIsNoHelp) {
+  EXPECT_TRUE(Run().empty());                 // no value for the model
+  SetHelpFile(std::u16string(260, u'h'));     // longer than a path: no value of ours
+  EXPECT_TRUE(Run().empty());
+  SetHelpFile(u"");
+  EXPECT_TRUE(Run().empty());
 }
 
 TEST_F(ConstraintApply, TheConflictDialogAppliesOnlyWhenAccepted) {
   Set(16, 2);
-  if (!HaveListViews()) {
-    EXPECT_EQ(Apply(267, 1), kApplyFailure);
-    EXPECT_EQ(Get(267), 0);
-    EXPECT_EQ(Get(16), 2);
-    GTEST_SKIP() << "the window system has no list view yet";
-  }
   struct Case {
     int button;
     WORD result;
@@ -389,7 +529,6 @@ TEST_F(ConstraintApply, TheConflictDialogAppliesOnlyWhenAccepted) {
 }
 
 TEST_F(ConstraintApply, AcceptingTheConflictDialogWithNothingToChangeAppliesNothing) {
-  if (!HaveListViews()) GTEST_SKIP() << "the window system has no list view yet";
   ConstraintState state;
   state.resolution = kResolveAsk;  // no fired rule forces anything
   const TypedValue thick(TypeOf(267), 1);

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "conflict_messages.h"
+#include "help_file.h"
 #include "lumores_ids.h"
 #include "option_lists.h"
+#include "win32/comctl.h"
+#include "win32/shell.h"
 #include "win32/user.h"
 
 namespace lumo::ui {
@@ -14,44 +17,22 @@ constexpr std::size_t kMaxRows = 20;
 constexpr std::size_t kCellChars = 127;  // 128-character cells, terminator included
 constexpr int kThirdButton = 5;
 
-// The list view's report-view messages and records, as the common controls define them.
-constexpr UINT kListInsertItem = 0x1000 + 77;
-constexpr UINT kListInsertColumn = 0x1000 + 97;
-constexpr UINT kListSetItemText = 0x1000 + 116;
-constexpr UINT kColumnWidth = 0x2;
-constexpr UINT kColumnText = 0x4;
-constexpr UINT kColumnSubItem = 0x8;
-constexpr UINT kItemText = 0x1;
-
-struct ListColumn {
-  UINT mask;
-  int fmt;
-  int cx;
-  WCHAR* pszText;
-  int cchTextMax;
-  int iSubItem;
-  int iImage;
-  int iOrder;
-};
-
-struct ListItem {
-  UINT mask;
-  int iItem;
-  int iSubItem;
-  UINT state;
-  UINT stateMask;
-  WCHAR* pszText;
-  int cchTextMax;
-  int iImage;
-  LPARAM lParam;
-  int iIndent;
-};
+// The dialog's help topics by control, ended by {0, 0}, as WinHelpW takes them.
+constexpr DWORD kHelpPairs[] = {IDC_CONFLICT_LIST, 1301, IDC_CHANGE_LIST, 1302, IDOK, 1303, IDCANCEL, 1304, 0, 0};
 
 struct DialogData {
   const ConflictContext* context;
   std::vector<ConflictRow> conflictRows;
   std::vector<ConflictRow> changeRows;
 };
+
+// Opens the help of a control of the dialog; without a help file there is none.
+void ShowHelp(const DialogData* data, HWND control, UINT command) {
+  if (data == nullptr || control == nullptr) return;
+  const std::u16string file = HelpFilePath(data->context->text.devmode);
+  if (file.empty()) return;
+  WinHelpW(control, file.c_str(), command, reinterpret_cast<ULONG_PTR>(kHelpPairs));
+}
 
 std::u16string Cell(std::u16string text) {
   if (text.size() > kCellChars) text.resize(kCellChars);
@@ -68,17 +49,17 @@ void FillList(HWND dialog, int control, const UINT* titles, int columns, const s
   const int columnWidth = width / columns - width / 20;
   for (int k = 0; k < columns; ++k) {
     std::u16string title = LoadText(module, titles[k]);
-    ListColumn column{kColumnWidth | kColumnText | kColumnSubItem, 0, columnWidth, title.data(), 0, k, 0, 0};
-    SendMessageW(list, kListInsertColumn, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&column));
+    LVCOLUMNW column{LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM, 0, columnWidth, title.data(), 0, k, 0, 0};
+    SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&column));
   }
   for (std::size_t r = 0; r < rows.size(); ++r) {
     std::u16string first = rows[r].cells[0];
-    ListItem item{kItemText, static_cast<int>(r), 0, 0, 0, first.data(), 0, 0, 0, 0};
-    SendMessageW(list, kListInsertItem, 0, reinterpret_cast<LPARAM>(&item));
+    LVITEMW item{LVIF_TEXT, static_cast<int>(r), 0, 0, 0, first.data(), 0, 0, 0, 0};
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     for (int k = 1; k < columns; ++k) {
       std::u16string cell = rows[r].cells[k];
-      ListItem sub{kItemText, static_cast<int>(r), k, 0, 0, cell.data(), 0, 0, 0, 0};
-      SendMessageW(list, kListSetItemText, r, reinterpret_cast<LPARAM>(&sub));
+      LVITEMW sub{LVIF_TEXT, static_cast<int>(r), k, 0, 0, cell.data(), 0, 0, 0, 0};
+      SendMessageW(list, LVM_SETITEMTEXTW, r, reinterpret_cast<LPARAM>(&sub));
     }
   }
 }
@@ -96,6 +77,13 @@ INT_PTR CALLBACK ConflictDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
       FillList(dialog, IDC_CHANGE_LIST, kChangeTitles, 3, data->changeRows, module);
       return TRUE;
     }
+    case WM_HELP: {
+      const auto* help = reinterpret_cast<const HELPINFO*>(lParam);
+      if (help != nullptr && help->iContextType == HELPINFO_WINDOW)
+        ShowHelp(data, static_cast<HWND>(help->hItemHandle), HELP_WM_HELP);
+      return TRUE;
+    }
+    case WM_CONTEXTMENU: ShowHelp(data, reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU); return TRUE;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       // Accepting applies only when something would be changed.

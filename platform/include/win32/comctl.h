@@ -6,6 +6,17 @@
 
 // ==== Common control basics (basics section) ====
 
+// Notifications every common control sends through WM_NOTIFY.
+#define NM_FIRST (0U - 0U)
+#define NM_OUTOFMEMORY (NM_FIRST - 1)
+#define NM_CLICK (NM_FIRST - 2)
+#define NM_DBLCLK (NM_FIRST - 3)
+#define NM_RETURN (NM_FIRST - 4)
+#define NM_RCLICK (NM_FIRST - 5)
+#define NM_RDBLCLK (NM_FIRST - 6)
+#define NM_SETFOCUS (NM_FIRST - 7)
+#define NM_KILLFOCUS (NM_FIRST - 8)
+
 struct NMHDR {
   HWND hwndFrom;
   UINT_PTR idFrom;
@@ -18,9 +29,12 @@ struct INITCOMMONCONTROLSEX {
   DWORD dwICC;
 };
 using LPINITCOMMONCONTROLSEX = INITCOMMONCONTROLSEX*;
+#define ICC_LISTVIEW_CLASSES 0x00000001
+#define ICC_TREEVIEW_CLASSES 0x00000002
 #define ICC_UPDOWN_CLASS 0x00000010
 
 // The common control classes are always registered; these only check their argument.
+// (The list view is in comctl/list_view.h, the tree view in comctl/tree_view.h, included below.)
 LUMO_API void WINAPI InitCommonControls(void);
 LUMO_API BOOL WINAPI InitCommonControlsEx(const INITCOMMONCONTROLSEX* picce);
 
@@ -245,3 +259,6 @@ LUMO_API BOOL WINAPI DestroyPropertySheetPage(HPROPSHEETPAGE hPropPage);
 LUMO_API INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW lppsph);
 
 // ==== End of the property sheet section ====
+
+#include "win32/comctl/list_view.h"
+#include "win32/comctl/tree_view.h"

@@ -90,3 +90,28 @@ using PFNCOMMONPROPERTYSHEETUIW = LONG(WINAPI*)(HWND hWndOwner, PFNPROPSHEETUI p
                                                 LPDWORD pResult);
 
 // ==== End of the sheet host section ====
+
+// ==== Help (help section) ====
+// WinHelpW opens a help file at a topic. The desktop has no help viewer: every call is recorded
+// (win32/testing/shell.h) and answers TRUE; nothing runs. HELP_WM_HELP and HELP_CONTEXTMENU
+// take dwData as a list of {control id, help context id} DWORD pairs ended by {0, 0}; the
+// list is copied when the call is made.
+
+#define HELP_CONTEXT 0x0001
+#define HELP_QUIT 0x0002
+#define HELP_INDEX 0x0003
+#define HELP_CONTENTS 0x0003
+#define HELP_HELPONHELP 0x0004
+#define HELP_SETINDEX 0x0005
+#define HELP_SETCONTENTS 0x0005
+#define HELP_CONTEXTPOPUP 0x0008
+#define HELP_FORCEFILE 0x0009
+#define HELP_CONTEXTMENU 0x000A
+#define HELP_FINDER 0x000B
+#define HELP_WM_HELP 0x000C
+#define HELP_SETPOPUP_POS 0x000D
+#define HELP_KEY 0x0101
+
+LUMO_API BOOL WINAPI WinHelpW(HWND hWndMain, LPCWSTR lpszHelp, UINT uCommand, ULONG_PTR dwData);
+
+// ==== End of the help section ====

@@ -44,3 +44,9 @@ LUMO_API LONG LumoLiveEngineBlocks(void);
 #if __has_include("win32/testing/engine.h")
 #include "win32/testing/engine.h"
 #endif
+#if __has_include("win32/testing/common_controls.h")
+#include "win32/testing/common_controls.h"
+#endif
+#if __has_include("win32/testing/shell.h")
+#include "win32/testing/shell.h"
+#endif

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "internal/text.h"
+#include "user/operator_controls.h"
 #include "user/window_table.h"
 #include "win32/comctl.h"
 #include "win32/testing/user.h"
@@ -95,6 +96,7 @@ LUMO_API BOOL LumoChooseRow(HWND control, int row) {
     PostMessageW(control, WM_LBUTTONUP, 0, at);
     return TRUE;
   }
+  if (kind == u"SYSLISTVIEW32") return ChooseListViewRow(control, row);
   if (kind == u"SYSTABCONTROL32") {
     RECT tab{};
     if (!SendMessageW(control, TCM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&tab))) return FALSE;

@@ -31,6 +31,8 @@ constexpr SystemClass kSystemClasses[] = {
     // Common controls get atoms of the registered range, as any class registered at run time.
     {u"msctls_updown32", 0xC000, CS_DBLCLKS | CS_GLOBALCLASS, 0, UpDownProc},
     {u"SysTabControl32", 0xC001, CS_DBLCLKS | CS_GLOBALCLASS, 0, TabControlProc},
+    {u"SysListView32", 0xC008, CS_DBLCLKS | CS_GLOBALCLASS, 0, ListViewProc},
+    {u"SysTreeView32", 0xC009, CS_DBLCLKS | CS_GLOBALCLASS, 0, TreeViewProc},
 };
 
 std::shared_ptr<WindowClass> ClassOfWindow(HWND hwnd) {

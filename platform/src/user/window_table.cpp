@@ -28,7 +28,7 @@ struct WindowTable {
   std::vector<Slot> slots{1};  // slot 0 unused
   std::vector<std::size_t> freeSlots;
   std::vector<std::shared_ptr<WindowClass>> classes;
-  ATOM nextAtom = 0xC001;  // registered class atoms start here; 0xC000 is the up-down class's
+  ATOM nextAtom = 0xC010;  // registered class atoms start here; those below are the common controls'
   InputState input;
 };
 

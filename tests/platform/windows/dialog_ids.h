@@ -24,4 +24,9 @@
 #define IDC_SWATCH 219
 #define IDC_ROWS 220
 
+/* The list view and tree view dialog. */
+#define IDD_LISTS 300
+#define IDC_LIST 301
+#define IDC_TREE 302
+
 #endif

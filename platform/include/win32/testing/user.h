@@ -59,8 +59,10 @@ LUMO_API BOOL LumoPressKey(UINT virtualKey);
 // Text typed character by character into the window with the focus.
 LUMO_API BOOL LumoTypeText(const WCHAR* text);
 // A row of a list box or combo box, or a tab of a tab control, chosen with the mouse: a combo box's list is dropped with
-// a click on the box first (unless it is down already), then the row is clicked. FALSE for a
-// window of another kind, a hidden or disabled one, or a row that is not there or not in view.
+// a click on the box first (unless it is down already), then the row is clicked. A list view's
+// row is scrolled into view line by line first, then clicked on its first column's text. FALSE
+// for a window of another kind, a hidden or disabled one, or a row that is not there or (but
+// for a list view) not in view.
 LUMO_API BOOL LumoChooseRow(HWND control, int row);
 // The left button pressed at one point of the window's client area, the mouse moved to another
 // with the button held, and released there.
