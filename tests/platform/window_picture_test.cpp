@@ -187,6 +187,51 @@ TEST_F(WindowPictureTest, ThePropertySheetShowingItsFirstPageMatchesItsGolden) {
   EXPECT_TRUE(shot.taken);
 }
 
+// Every standard control in the states people meet: hidden, read-only and disabled text, rows
+// with tab stops and a chosen one, a combo box with its list down, a scroll bar, an up-down,
+// statics of each kind, disabled and push-like buttons.
+TEST_F(WindowPictureTest, EveryControlMatchesItsGolden) {
+  const HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_PICTURES), nullptr, QuietDialog, 0);
+  ASSERT_NE(dialog, nullptr);
+  SetDlgItemTextW(dialog, IDC_PIC_PASSWORD, u"secret");
+  SetDlgItemTextW(dialog, IDC_PIC_READONLY, u"Read only");
+  SetDlgItemTextW(dialog, IDC_PIC_DISABLED, u"Disabled");
+  const int stops[] = {40};
+  SendDlgItemMessageW(dialog, IDC_PIC_LIST, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(stops));
+  for (const char16_t* row : {u"Letter\t8.5 x 11", u"A4\t210 x 297", u"Legal\t8.5 x 14"})
+    SendDlgItemMessageW(dialog, IDC_PIC_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
+  SendDlgItemMessageW(dialog, IDC_PIC_LIST, LB_SETCURSEL, 1, 0);
+  for (const char16_t* row : {u"Tray 1", u"Tray 2", u"Manual"})
+    SendDlgItemMessageW(dialog, IDC_PIC_COMBO, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
+  SendDlgItemMessageW(dialog, IDC_PIC_COMBO, CB_SETCURSEL, 2, 0);
+  SCROLLINFO info{sizeof info, SIF_ALL, 0, 100, 20, 30, 0};
+  SendDlgItemMessageW(dialog, IDC_PIC_SCROLL, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&info));
+  SetDlgItemTextW(dialog, IDC_PIC_SPIN_BUDDY, u"5");
+  CheckDlgButton(dialog, IDC_PIC_CHECK, BST_CHECKED);
+  CheckDlgButton(dialog, IDC_PIC_RADIO, BST_CHECKED);
+  CheckDlgButton(dialog, IDC_PIC_PUSHLIKE, BST_CHECKED);
+  SetFocus(GetDlgItem(dialog, IDC_PIC_LIST));
+  ShowWindow(dialog, SW_SHOW);
+  ExpectGolden(dialog, "every_control");
+  DestroyWindow(dialog);
+}
+
+// A drop-down list with its list down: the list is a popup over the dialog, reaching out of it.
+TEST_F(WindowPictureTest, ADroppedListShowsOverItsDialog) {
+  const HWND dialog = CreateDialogParamW(nullptr, MAKEINTRESOURCEW(IDD_COMBO), nullptr, QuietDialog, 0);
+  ASSERT_NE(dialog, nullptr);
+  const HWND combo = GetDlgItem(dialog, IDC_SOURCE);
+  for (const char16_t* row : {u"Automatic", u"Tray 1", u"Tray 2", u"Manual feed"})
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
+  SendMessageW(combo, CB_SETCURSEL, 1, 0);
+  SetFocus(combo);
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  ShowWindow(dialog, SW_SHOW);
+  ExpectGolden(dialog, "combo_dropped");
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  DestroyWindow(dialog);
+}
+
 TEST_F(WindowPictureTest, TheFrameLiesRoundTheClientAreaWithTheCaptionBar) {
   const HWND dialog = OpenControls();
   RECT client;

@@ -396,8 +396,10 @@ void Create(HWND hwnd) {
     if ((style & CBS_AUTOHSCROLL) != 0) editStyle |= ES_AUTOHSCROLL;
     if ((style & CBS_UPPERCASE) != 0) editStyle |= ES_UPPERCASE;
     if ((style & CBS_LOWERCASE) != 0) editStyle |= ES_LOWERCASE;
+    // A drop-down's edit leaves room for the arrow button at the right.
+    const int button = kind == CBS_DROPDOWN ? GetSystemMetrics(SM_CXVSCROLL) : 0;
     const HWND edit = CreateWindowExW(0, u"Edit", u"", editStyle, kBorder, kBorder,
-                                      std::max(static_cast<int>(client.right) - 2 * kBorder, 0),
+                                      std::max(static_cast<int>(client.right) - 2 * kBorder - button, 0),
                                       static_cast<int>(fieldHeight), hwnd,
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)), nullptr, nullptr);
     if (edit != nullptr) {

@@ -252,6 +252,7 @@ void Paint(HWND hwnd) {
   const std::size_t selStart = showSelection ? std::min({state.selStart, state.selEnd, text.size()}) : 0;
   const std::size_t selEnd = showSelection ? std::min(std::max(state.selStart, state.selEnd), text.size()) : 0;
   if (!(style & ES_MULTILINE)) {
+    content.top += kMargin;
     PaintLine(hdc, text, content, selStart, selEnd, style);
     return;
   }

@@ -159,6 +159,7 @@ bool Compose(HWND hwnd, int& width, int& height, std::vector<std::uint32_t>& out
   std::vector<std::uint32_t> picture;
   if (ReadPicture(hwnd, pictureWidth, pictureHeight, picture))
     canvas.Place(picture, pictureWidth, pictureHeight, area.left, area.top, area);
+  DrawChildBorder(hwnd, canvas.dc(), area);  // a control taken alone shows its own border
   std::vector<std::pair<HWND, RECT>> placed;
   PlaceChildren(canvas, hwnd, POINT{area.left, area.top}, area, placed);
   // A dropped combo box list is a popup: over everything, below its box, clipped by nothing.
