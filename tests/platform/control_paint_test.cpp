@@ -93,8 +93,15 @@ TEST_F(ControlPaintTest, ADialogGivesEveryControlTheFontOfItsTemplateAndDeletesI
     const HFONT expected = id == IDC_PIC_SCROLL || id == IDC_PIC_SPIN ? nullptr : font;
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)), expected) << id;
   }
+  // Given another font, the dialog keeps its own alive: its controls still draw with it.
+  const HFONT other = CreateFontW(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+  SendMessageW(dialog_, WM_SETFONT, reinterpret_cast<WPARAM>(other), FALSE);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(dialog_, WM_GETFONT, 0, 0)), other);
+  EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
   DestroyWindow(dialog_);
   EXPECT_EQ(GetObjectType(font), 0u) << "the dialog's font goes with it";
+  EXPECT_EQ(GetObjectType(other), static_cast<DWORD>(OBJ_FONT)) << "the caller's stays";
+  DeleteObject(other);
 }
 
 TEST_F(ControlPaintTest, AControlKeepsTheFontItIsGivenWithoutOwningIt) {
@@ -186,6 +193,21 @@ TEST_F(ControlPaintTest, AListBoxHighlightsItsChoiceAndFramesTheCaretWithTheFocu
   EXPECT_NE(Take(list).at(dotX, rowTop), highlight) << "the dotted focus frame over the chosen row";
   EnableWindow(list, FALSE);
   EXPECT_EQ(Take(list).count(highlight), 0) << "a disabled box shows no choice";
+}
+
+TEST_F(ControlPaintTest, ADropDownKeepsItsArrowButtonBesideItsEdit) {
+  const HWND combo = Item(IDC_PIC_COMBO);
+  SetWindowTextW(combo, u"Manual feed tray");
+  const Picture picture = Take(combo);
+  // The arrow: rows of 7, 5, 3 and 1 pixels of the text colour in the button at the right end.
+  std::vector<int> rows;
+  const int buttonLeft = picture.width - 2 - GetSystemMetrics(SM_CXVSCROLL);
+  for (int y = 0; y < picture.height; ++y) {
+    int n = 0;
+    for (int x = buttonLeft; x < picture.width; ++x) n += picture.at(x, y) == GetSysColor(COLOR_BTNTEXT) ? 1 : 0;
+    if (n > 0) rows.push_back(n);
+  }
+  EXPECT_EQ(rows, (std::vector<int>{7, 5, 3, 1})) << "the edit must not cover the button";
 }
 
 TEST_F(ControlPaintTest, PushButtonsShowDisabledPushedAndDefault) {

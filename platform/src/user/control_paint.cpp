@@ -18,7 +18,9 @@ constexpr int kDialogFontHeight = -11;
 
 struct FontEntry {
   HFONT font = nullptr;
-  bool owned = false;
+  // The font the window made for itself, deleted only when it goes: its children may still
+  // draw with it after the window is given another.
+  HFONT owned = nullptr;
 };
 
 struct Fonts {
@@ -59,9 +61,7 @@ void SetFontOf(HWND hwnd, HFONT font, bool redraw) {
   {
     Fonts& all = AllFonts();
     std::lock_guard lock(all.mutex);
-    FontEntry& entry = all.windows[hwnd];
-    if (entry.owned && entry.font != nullptr && entry.font != font) DeleteObject(entry.font);
-    entry = FontEntry{font, false};
+    all.windows[hwnd].font = font;
   }
   if (redraw) InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -70,8 +70,8 @@ void AdoptFont(HWND hwnd, HFONT font) {
   Fonts& all = AllFonts();
   std::lock_guard lock(all.mutex);
   FontEntry& entry = all.windows[hwnd];
-  if (entry.owned && entry.font != nullptr && entry.font != font) DeleteObject(entry.font);
-  entry = FontEntry{font, true};
+  if (entry.owned != nullptr && entry.owned != font) DeleteObject(entry.owned);
+  entry = FontEntry{font, font};
 }
 
 void ForgetFont(HWND hwnd) {
@@ -79,7 +79,7 @@ void ForgetFont(HWND hwnd) {
   std::lock_guard lock(all.mutex);
   const auto it = all.windows.find(hwnd);
   if (it == all.windows.end()) return;
-  if (it->second.owned && it->second.font != nullptr) DeleteObject(it->second.font);
+  if (it->second.owned != nullptr) DeleteObject(it->second.owned);
   all.windows.erase(it);
 }
 

@@ -194,7 +194,7 @@ LRESULT DefaultDialog(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
       return FillRect(reinterpret_cast<HDC>(wParam), &client, brush != nullptr ? brush : GetSysColorBrush(COLOR_BTNFACE));
     }
     case WM_SETFONT:
-      if (reinterpret_cast<HFONT>(wParam) != FontOf(hDlg)) SetFontOf(hDlg, reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0);
+      SetFontOf(hDlg, reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0);
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(FontOf(hDlg));
     case DM_GETDEFID:
