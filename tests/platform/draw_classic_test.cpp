@@ -218,6 +218,7 @@ TEST_F(DrawClassicTest, UnknownKindsAndMissingArgumentsFail) {
   EXPECT_FALSE(DrawFrameControl(canvas.dc(), nullptr, DFC_BUTTON, 0));
   EXPECT_FALSE(DrawEdge(nullptr, &rect, EDGE_RAISED, BF_RECT));
   EXPECT_FALSE(DrawFocusRect(canvas.dc(), nullptr));
+  EXPECT_FALSE(DrawEdge(canvas.dc(), &rect, EDGE_RAISED, BF_DIAGONAL | BF_TOP | BF_RIGHT)) << "no diagonals drawn as sides";
   EXPECT_EQ(canvas.count(kWhite, rect), 64);
 }
 

@@ -103,6 +103,20 @@ TEST_F(DrawTextTest, MeasuresWhatTheFontMeasuresAndDrawsNothing) {
   EXPECT_EQ(InkBounds().right, 0) << "DT_CALCRECT draws nothing";
 }
 
+TEST_F(DrawTextTest, TabsExpandToStopsOfEightAverageCharactersOrTheSizeGiven) {
+  const int stop = metrics_.tmAveCharWidth * 8;
+  const RECT eight = Measure(u"a\tb", DT_SINGLELINE | DT_EXPANDTABS);
+  EXPECT_GE(eight.right, stop + Extent(u"b") - 1);
+  EXPECT_LE(eight.right, stop + Extent(u"b") + Extent(u" "));
+  // DT_TABSTOP: the second byte is the size, and its bits are not DT_CALCRECT (0x400) here.
+  RECT rect{0, 0, kWidth, kHeight};
+  EXPECT_GT(DrawTextW(hdc_, u"a\tb", -1, &rect, DT_SINGLELINE | DT_EXPANDTABS | DT_TABSTOP | (4u << 8)), 0);
+  const RECT ink = InkBounds();
+  EXPECT_GT(ink.right, 0) << "drawn, not measured";
+  EXPECT_GE(ink.right, metrics_.tmAveCharWidth * 4);
+  EXPECT_LE(ink.right, metrics_.tmAveCharWidth * 4 + Extent(u"b") + Extent(u" "));
+}
+
 TEST_F(DrawTextTest, WordBreakWrapsAtSpacesWithinTheWidth) {
   const int width = Extent(u"the quick brown") + 2;
   const RECT rect = Measure(u"the quick brown fox jumps", DT_WORDBREAK, width);

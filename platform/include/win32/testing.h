@@ -38,6 +38,9 @@ LUMO_API LONG LumoLiveEngineBlocks(void);
 #if __has_include("win32/testing/desktop.h")
 #include "win32/testing/desktop.h"
 #endif
+#if __has_include("win32/testing/pictures.h")
+#include "win32/testing/pictures.h"
+#endif
 #if __has_include("win32/testing/gdi.h")
 #include "win32/testing/gdi.h"
 #endif

@@ -1,6 +1,10 @@
 // The button control: push, default push, check boxes, 3-state boxes, radio buttons and group
 // boxes, with the notifications real ones send. Auto styles change their state before the
 // parent hears BN_CLICKED, so the parent reads the new state.
+#include <algorithm>
+#include <string>
+
+#include "user/control_paint.h"
 #include "user/controls.h"
 #include "user/painting.h"
 
@@ -63,6 +67,167 @@ void Release(HWND hwnd, bool click) {
   SetState(hwnd, state & ~kPushed);
   if (GetCapture() == hwnd) ReleaseCapture();
   if (click) Click(hwnd);
+}
+
+// The check box square and radio circle, and the gap before their text.
+constexpr int kGlyph = 13;
+constexpr int kGlyphGap = 4;
+// The group box's caption stands this far in from its frame's left end.
+constexpr int kCaptionIndent = 8;
+
+std::u16string TextOf(HWND hwnd) {
+  const int length = GetWindowTextLengthW(hwnd);
+  std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
+  return text;
+}
+
+UINT TextFormat(DWORD style, UINT horizontal) {
+  UINT format = (style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE;
+  switch (style & BS_CENTER) {
+    case BS_LEFT: format |= DT_LEFT; break;
+    case BS_RIGHT: format |= DT_RIGHT; break;
+    case BS_CENTER: format |= DT_CENTER; break;
+    default: format |= horizontal; break;
+  }
+  switch (style & BS_VCENTER) {
+    case BS_TOP: format |= DT_TOP; break;
+    case BS_BOTTOM: format |= DT_BOTTOM; break;
+    default: format |= DT_VCENTER; break;
+  }
+  return format;
+}
+
+// Where text of that format lands in `box`: multi-line text is centred by its measured height.
+RECT PlaceText(HDC hdc, const std::u16string& text, const RECT& box, UINT format) {
+  if (format & DT_SINGLELINE) return box;
+  RECT measured = box;
+  DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &measured, format | DT_CALCRECT);
+  RECT placed = box;
+  const int height = measured.bottom - measured.top;
+  if (format & DT_BOTTOM) placed.top = box.bottom - height;
+  else if (format & DT_VCENTER) placed.top = box.top + (box.bottom - box.top - height) / 2;
+  placed.bottom = placed.top + height;
+  return placed;
+}
+
+// The focus frame round text drawn with `format` in `box`.
+RECT FocusAround(HDC hdc, const std::u16string& text, const RECT& box, UINT format, const RECT& limit) {
+  RECT measured = box;
+  DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &measured, (format & ~DT_VCENTER & ~DT_BOTTOM) | DT_CALCRECT);
+  const int width = measured.right - measured.left;
+  const int height = measured.bottom - measured.top;
+  RECT placed = PlaceText(hdc, text, box, format);
+  if (format & DT_SINGLELINE) placed.top = box.top + (box.bottom - box.top - height) / 2;
+  if (format & DT_CENTER) placed.left = box.left + (box.right - box.left - width) / 2;
+  else if (format & DT_RIGHT) placed.left = box.right - width;
+  RECT focus{placed.left - 1, placed.top - 1, placed.left + width + 1, placed.top + height + 1};
+  IntersectRect(&focus, &focus, &limit);
+  return focus;
+}
+
+void PaintPushButton(HWND hwnd, DWORD style, LONG_PTR state, bool enabled) {
+  ControlPaint paint(hwnd, WM_CTLCOLORBTN);
+  const HDC hdc = paint.dc();
+  if (hdc == nullptr) return;
+  RECT rect = paint.client();
+  const bool pushed = (state & kPushed) != 0 || ((style & BS_PUSHLIKE) && (state & kCheckMask) == BST_CHECKED);
+  // The default button wears a black frame outside its edge.
+  if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+    FrameRect(hdc, &rect, GetSysColorBrush(COLOR_WINDOWFRAME));
+    InflateRect(&rect, -1, -1);
+  }
+  RECT face = rect;
+  UINT frame = DFCS_BUTTONPUSH | DFCS_ADJUSTRECT;
+  if (pushed) frame |= DFCS_PUSHED;
+  if (style & BS_FLAT) frame |= DFCS_FLAT;
+  DrawFrameControl(hdc, &face, DFC_BUTTON, frame);
+  const std::u16string text = TextOf(hwnd);
+  RECT box = rect;
+  InflateRect(&box, -4, -2);
+  if (pushed) OffsetRect(&box, 1, 1);
+  const UINT format = TextFormat(style, DT_CENTER);
+  SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
+  DrawControlText(hdc, text, PlaceText(hdc, text, box, format), format, enabled);
+  if (state & kFocus) {
+    RECT focus = rect;
+    InflateRect(&focus, -3, -3);
+    DrawFocusRect(hdc, &focus);
+  }
+}
+
+void PaintCheckable(HWND hwnd, DWORD style, LONG_PTR state, bool enabled) {
+  ControlPaint paint(hwnd, WM_CTLCOLORSTATIC);
+  const HDC hdc = paint.dc();
+  if (hdc == nullptr) return;
+  const RECT client = paint.client();
+  FillRect(hdc, &client, paint.background());
+  const UINT type = static_cast<UINT>(style & BS_TYPEMASK);
+  const bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+  const bool leftText = (style & BS_LEFTTEXT) != 0;
+  const int glyphTop = client.top + (client.bottom - client.top - kGlyph) / 2;
+  const int glyphLeft = leftText ? client.right - kGlyph : client.left;
+  RECT glyph{glyphLeft, glyphTop, glyphLeft + kGlyph, glyphTop + kGlyph};
+  UINT frame = radio ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK;
+  const LONG_PTR check = state & kCheckMask;
+  if (check == BST_INDETERMINATE) frame = DFCS_BUTTON3STATE | DFCS_CHECKED;
+  else if (check == BST_CHECKED) frame |= DFCS_CHECKED;
+  if (state & kPushed) frame |= DFCS_PUSHED;
+  if (!enabled) frame |= DFCS_INACTIVE;
+  if (style & BS_FLAT) frame |= DFCS_FLAT;
+  DrawFrameControl(hdc, &glyph, DFC_BUTTON, frame);
+  RECT box = client;
+  if (leftText)
+    box.right -= kGlyph + kGlyphGap;
+  else
+    box.left += kGlyph + kGlyphGap;
+  const std::u16string text = TextOf(hwnd);
+  const UINT format = TextFormat(style, leftText ? DT_RIGHT : DT_LEFT);
+  DrawControlText(hdc, text, PlaceText(hdc, text, box, format), format, enabled);
+  if ((state & kFocus) && !text.empty()) {
+    const RECT focus = FocusAround(hdc, text, box, format, client);
+    DrawFocusRect(hdc, &focus);
+  }
+}
+
+// The etched frame, broken at the top by the caption.
+void PaintGroupBox(HWND hwnd, bool enabled) {
+  ControlPaint paint(hwnd, WM_CTLCOLORSTATIC);
+  const HDC hdc = paint.dc();
+  if (hdc == nullptr) return;
+  const RECT client = paint.client();
+  FillRect(hdc, &client, paint.background());
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(hdc, &metrics);
+  RECT frame = client;
+  frame.top += metrics.tmHeight / 2;
+  DrawEdge(hdc, &frame, EDGE_ETCHED, BF_RECT);
+  const std::u16string text = TextOf(hwnd);
+  if (text.empty()) return;
+  RECT caption{client.left + kCaptionIndent, client.top, client.right - kCaptionIndent, client.top + metrics.tmHeight};
+  RECT measured = caption;
+  DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &measured, DT_SINGLELINE | DT_CALCRECT);
+  RECT gap{caption.left - 2, caption.top, std::min(measured.right, caption.right) + 2, caption.bottom};
+  FillRect(hdc, &gap, paint.background());
+  DrawControlText(hdc, text, caption, DT_SINGLELINE | DT_LEFT | DT_TOP, enabled);
+}
+
+void Paint(HWND hwnd) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
+  const LONG_PTR state = StateOf(hwnd);
+  const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+  switch (style & BS_TYPEMASK) {
+    case BS_PUSHBUTTON:
+    case BS_DEFPUSHBUTTON:
+    case BS_USERBUTTON: PaintPushButton(hwnd, style, state, enabled); break;
+    case BS_GROUPBOX: PaintGroupBox(hwnd, enabled); break;
+    default:
+      if (style & BS_PUSHLIKE)
+        PaintPushButton(hwnd, style, state, enabled);
+      else
+        PaintCheckable(hwnd, style, state, enabled);
+      break;
+  }
 }
 
 LRESULT DialogCode(HWND hwnd) {
@@ -137,7 +302,10 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         PaintOwnerDrawn(hwnd, ODT_BUTTON, 0, (StateOf(hwnd) & kPushed) != 0 ? ODS_SELECTED : 0, 0);
         return 0;
       }
-      return DefWindowProcW(hwnd, message, wParam, lParam);
+      Paint(hwnd);
+      return 0;
+    case WM_SETFONT: SetFontOf(hwnd, reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0); return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(FontOf(hwnd));
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }

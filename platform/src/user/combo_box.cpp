@@ -9,6 +9,7 @@
 
 #include "internal/reset.h"
 #include "internal/text.h"
+#include "user/control_paint.h"
 #include "user/controls.h"
 #include "user/painting.h"
 #include "user/window_table.h"
@@ -395,8 +396,10 @@ void Create(HWND hwnd) {
     if ((style & CBS_AUTOHSCROLL) != 0) editStyle |= ES_AUTOHSCROLL;
     if ((style & CBS_UPPERCASE) != 0) editStyle |= ES_UPPERCASE;
     if ((style & CBS_LOWERCASE) != 0) editStyle |= ES_LOWERCASE;
+    // A drop-down's edit leaves room for the arrow button at the right.
+    const int button = kind == CBS_DROPDOWN ? GetSystemMetrics(SM_CXVSCROLL) : 0;
     const HWND edit = CreateWindowExW(0, u"Edit", u"", editStyle, kBorder, kBorder,
-                                      std::max(static_cast<int>(client.right) - 2 * kBorder, 0),
+                                      std::max(static_cast<int>(client.right) - 2 * kBorder - button, 0),
                                       static_cast<int>(fieldHeight), hwnd,
                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)), nullptr, nullptr);
     if (edit != nullptr) {
@@ -466,7 +469,94 @@ LRESULT ItemHeight(HWND hwnd, WPARAM wParam, LPARAM lParam, bool set) {
   });
 }
 
+// Rows of the list, the current one highlighted, from the list's top row down.
+void PaintRows(HDC hdc, const ComboState& state, const RECT& area) {
+  const int mode = SetBkMode(hdc, TRANSPARENT);
+  const COLORREF text = GetTextColor(hdc);
+  int top = area.top;
+  for (std::size_t i = static_cast<std::size_t>(std::max(state.top, 0)); i < state.items.size() && top < area.bottom; ++i) {
+    const int height = static_cast<int>(state.items[i].height);
+    RECT row{area.left, top, area.right, std::min<int>(top + height, area.bottom)};
+    const bool current = static_cast<int>(i) == state.current;
+    if (current) FillRect(hdc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(hdc, current ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
+    RECT label = row;
+    label.left += 2;
+    DrawTextW(hdc, state.items[i].text.c_str(), static_cast<int>(state.items[i].text.size()), &label,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    top += height;
+  }
+  SetTextColor(hdc, text);
+  SetBkMode(hdc, mode);
+}
+
+// The sunken box with its arrow button; a drop-down list shows its choice in the field,
+// highlighted while the box has the focus.
+void Paint(HWND hwnd) {
+  const DWORD style = StyleOf(hwnd);
+  const ComboState state = Load(hwnd);
+  const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+  ControlPaint paint(hwnd, enabled ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC);
+  const HDC hdc = paint.dc();
+  if (hdc == nullptr) return;
+  const RECT client = paint.client();
+  FillRect(hdc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  RECT box{client.left, client.top, client.right, client.top + static_cast<int>(state.fieldHeight) + 2 * kBorder};
+  RECT inner = box;
+  DrawEdge(hdc, &inner, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  FillRect(hdc, &inner, paint.background());
+  if (!enabled) SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
+  RECT field = inner;
+  if (KindOf(style) != CBS_SIMPLE) {
+    RECT button{inner.right - GetSystemMetrics(SM_CXVSCROLL), inner.top, inner.right, inner.bottom};
+    DrawFrameControl(hdc, &button, DFC_SCROLL,
+                     DFCS_SCROLLCOMBOBOX | (state.dropped ? DFCS_PUSHED | DFCS_FLAT : 0) | (enabled ? 0 : DFCS_INACTIVE));
+    field.right = button.left;
+  }
+  if (KindOf(style) == CBS_DROPDOWNLIST) {
+    InflateRect(&field, -1, -1);
+    const bool focused = GetFocus() == hwnd && enabled;
+    if (focused) FillRect(hdc, &field, GetSysColorBrush(COLOR_HIGHLIGHT));
+    const COLORREF color = focused ? SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT)) : GetTextColor(hdc);
+    RECT label = field;
+    label.left += 2;
+    const std::u16string text = TextOfItem(state, state.current);
+    DrawControlText(hdc, text, label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, true);
+    SetTextColor(hdc, color);
+    if (focused && !state.dropped) DrawFocusRect(hdc, &field);
+  }
+  if (KindOf(style) == CBS_SIMPLE) {
+    RECT list{client.left, box.bottom, client.right, client.bottom};
+    DrawEdge(hdc, &list, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    FillRect(hdc, &list, paint.background());
+    PaintRows(hdc, state, list);
+  }
+}
+
 }  // namespace
+
+SIZE DroppedListSize(HWND hwnd) {
+  auto window = PeekWindow(hwnd);
+  if (!window || !window->cls || window->cls->proc != ComboBoxProc) return SIZE{0, 0};
+  const ComboState state = Load(hwnd);
+  if (!state.dropped || KindOf(StyleOf(hwnd)) == CBS_SIMPLE) return SIZE{0, 0};
+  RECT client;
+  GetClientRect(hwnd, &client);
+  return SIZE{std::max(static_cast<int>(client.right), state.droppedWidth), state.listHeight};
+}
+
+void PaintDroppedList(HWND hwnd, HDC hdc, const RECT& at) {
+  const ComboState state = Load(hwnd);
+  const HFONT font = FontOf(hwnd);
+  const HGDIOBJ previous = SelectObject(hdc, font != nullptr ? font : DefaultControlFont());
+  const HBRUSH background = ControlColors(hwnd, hdc, WM_CTLCOLORLISTBOX);
+  FrameRect(hdc, &at, GetSysColorBrush(COLOR_WINDOWFRAME));
+  RECT inside = at;
+  InflateRect(&inside, -1, -1);
+  FillRect(hdc, &inside, background);
+  PaintRows(hdc, state, inside);
+  SelectObject(hdc, previous);
+}
 
 LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   const DWORD style = StyleOf(hwnd);
@@ -535,7 +625,13 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
                         &field);
         return 0;
       }
-      return DefWindowProcW(hwnd, message, wParam, lParam);
+      Paint(hwnd);
+      return 0;
+    case WM_SETFONT:
+      SetFontOf(hwnd, reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0);
+      if (IsWindow(edit)) SendMessageW(edit, WM_SETFONT, wParam, lParam);
+      return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(FontOf(hwnd));
     case WM_CHAR:
       if (!IsWindow(edit)) TypeInList(hwnd, static_cast<WCHAR>(wParam));
       return 0;

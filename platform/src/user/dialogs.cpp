@@ -6,10 +6,12 @@
 #include <mutex>
 
 #include "internal/reset.h"
+#include "user/control_paint.h"
 #include "user/dialog_state.h"
 #include "user/dialog_template.h"
 #include "user/modal_loop.h"
 #include "user/window_table.h"
+#include "win32/gdi.h"
 #include "win32/kernel.h"
 
 namespace lumo::platform::detail {
@@ -20,6 +22,8 @@ namespace {
 constexpr int kFontBaseX = 6;
 constexpr int kFontBaseY = 13;
 constexpr int kFontBasePoints = 8;
+constexpr int kScreenDpi = 96;
+constexpr int kPointsPerInch = 72;
 constexpr int kSystemBaseX = 8;
 constexpr int kSystemBaseY = 16;
 // An in-memory template comes without a size; the caller vouches that it is whole, and no
@@ -70,6 +74,14 @@ LPCWSTR ClassArgument(const TemplateName& name, LPCWSTR fallback) {
   return name.text.empty() ? fallback : name.text.c_str();
 }
 
+// The font a template names, at its size on the 96-dot screen; null for a template without one.
+HFONT TemplateFont(const DialogTemplate& tmpl) {
+  if (!tmpl.hasFont) return nullptr;
+  const int points = tmpl.pointSize != 0 ? tmpl.pointSize : kFontBasePoints;
+  return CreateFontW(-MulDiv(points, kScreenDpi, kPointsPerInch), 0, 0, 0, tmpl.weight != 0 ? tmpl.weight : FW_NORMAL,
+                     tmpl.italic, FALSE, FALSE, tmpl.charset, 0, 0, 0, 0, tmpl.typeface.c_str());
+}
+
 HWND FirstTabStop(HWND dialog) { return GetNextDlgTabItem(dialog, nullptr, FALSE); }
 
 HWND Build(HINSTANCE instance, std::span<const BYTE> bytes, HWND owner, DLGPROC proc, LPARAM param, bool modal) {
@@ -103,6 +115,9 @@ HWND Build(HINSTANCE instance, std::span<const BYTE> bytes, HWND owner, DLGPROC 
     info.baseY = baseY;
   }
   SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
+  // The template's font belongs to the dialog; every control is given it as it is made.
+  const HFONT font = TemplateFont(tmpl);
+  if (font != nullptr) AdoptFont(dialog, font);
   for (const DialogItemTemplate& item : tmpl.items) {
     const RECT at = ToPixels(item.x, item.y, item.cx, item.cy, baseX, baseY);
     // A title given by ordinal (an icon's resource id) reaches the control as 0xFFFF, id.
@@ -117,6 +132,7 @@ HWND Build(HINSTANCE instance, std::span<const BYTE> bytes, HWND owner, DLGPROC 
       DestroyWindow(dialog);
       return nullptr;
     }
+    if (control != nullptr && font != nullptr) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (control != nullptr && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON &&
         (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0)
       if (DialogInfo* info = FindDialog(dialog)) info->defaultId = static_cast<WORD>(item.id);
@@ -177,6 +193,10 @@ LRESULT DefaultDialog(HWND hDlg, UINT Msg, WPARAM wParam, LPARAM lParam) {
       GetClientRect(hDlg, &client);
       return FillRect(reinterpret_cast<HDC>(wParam), &client, brush != nullptr ? brush : GetSysColorBrush(COLOR_BTNFACE));
     }
+    case WM_SETFONT:
+      SetFontOf(hDlg, reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0);
+      return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(FontOf(hDlg));
     case DM_GETDEFID:
       if (DialogInfo* info = FindDialog(hDlg); info && info->defaultId != 0)
         return MAKELONG(info->defaultId, DC_HASDEFID);

@@ -250,6 +250,11 @@ LUMO_API BOOL WINAPI DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  // Diagonal edges are not drawn here; saying so beats drawing the sides the flags also name.
+  if (grfFlags & BF_DIAGONAL) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
   RECT rect = *qrc;
   const UINT sides = grfFlags & BF_RECT;
   if (edge & BDR_OUTER) DrawEdgeLine(hdc, rect, OuterColors(edge, grfFlags), sides);

@@ -46,8 +46,8 @@ Line TakePrefixes(const std::u16string& text, UINT format) {
   return line;
 }
 
-std::u16string ExpandTabs(HDC hdc, const std::u16string& text, int averageWidth) {
-  const int stop = std::max(1, averageWidth * kTabCharacters);
+std::u16string ExpandTabs(HDC hdc, const std::u16string& text, int averageWidth, int characters) {
+  const int stop = std::max(1, averageWidth * characters);
   std::u16string out;
   for (char16_t c : text) {
     if (c != u'\t') {
@@ -56,9 +56,10 @@ std::u16string ExpandTabs(HDC hdc, const std::u16string& text, int averageWidth)
     }
     const int width = Extent(hdc, out);
     const int target = (width / stop + 1) * stop;
-    // Spaces up to the next stop; at least one so the tab never vanishes.
-    do out.push_back(u' ');
-    while (Extent(hdc, out) < target);
+    // Spaces up to the next stop; at least one so the tab never vanishes, and no more than
+    // the stop holds, so a font whose space has no width cannot keep this going.
+    const int space = std::max(1, Extent(hdc, u" "));
+    for (int added = 0; added == 0 || (Extent(hdc, out) < target && added <= stop / space); ++added) out.push_back(u' ');
   }
   return out;
 }
@@ -125,6 +126,12 @@ std::u16string WithEllipsis(HDC hdc, const std::u16string& text, int width) {
 }
 
 int DrawTextCore(HDC hdc, const std::u16string& source, LPRECT rect, UINT format) {
+  // With DT_TABSTOP the second byte of the format is the tab size in characters, not flags.
+  int tabCharacters = kTabCharacters;
+  if (format & DT_TABSTOP) {
+    tabCharacters = std::max(1, static_cast<int>((format >> 8) & 0xFF));
+    format &= ~static_cast<UINT>(0xFF00);
+  }
   TEXTMETRICW metrics{};
   if (!GetTextMetricsW(hdc, &metrics)) return 0;
   const int lineHeight = metrics.tmHeight + ((format & DT_EXTERNALLEADING) ? metrics.tmExternalLeading : 0);
@@ -133,7 +140,7 @@ int DrawTextCore(HDC hdc, const std::u16string& source, LPRECT rect, UINT format
   // Prefixes are taken before lines are split, so a mnemonic keeps its line.
   const Line whole = TakePrefixes(source, format);
   std::u16string text = whole.text;
-  if (format & DT_EXPANDTABS) text = ExpandTabs(hdc, text, metrics.tmAveCharWidth);
+  if (format & DT_EXPANDTABS) text = ExpandTabs(hdc, text, metrics.tmAveCharWidth, tabCharacters);
   std::vector<std::u16string> lines = SplitLines(hdc, text, format, width);
 
   // Where the mnemonic falls after splitting: count characters through the lines. Expanded

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "internal/reset.h"
+#include "user/control_paint.h"
 #include "user/controls.h"
 #include "user/window_table.h"
 
@@ -196,6 +197,84 @@ LRESULT LineCount(HWND hwnd) {
   return 1 + static_cast<LRESULT>(std::count(text.begin(), text.end(), u'\n'));
 }
 
+// Room between the edit's edge and its text.
+constexpr int kMargin = 1;
+
+int Extent(HDC hdc, const std::u16string& text, std::size_t from, std::size_t to) {
+  if (to <= from) return 0;
+  SIZE size{};
+  GetTextExtentPoint32W(hdc, text.data() + from, static_cast<int>(to - from), &size);
+  return size.cx;
+}
+
+// One line with the selection in the highlight colours; the caret is not drawn.
+void PaintLine(HDC hdc, const std::u16string& text, const RECT& area, std::size_t selStart, std::size_t selEnd, DWORD style) {
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(hdc, &metrics);
+  const int width = Extent(hdc, text, 0, text.size());
+  int left = area.left;
+  if (style & ES_RIGHT) left = std::max<int>(area.left, area.right - width);
+  else if (style & ES_CENTER) left = std::max<int>(area.left, area.left + (area.right - area.left - width) / 2);
+  const int top = area.top;
+  const int mode = SetBkMode(hdc, TRANSPARENT);
+  ExtTextOutW(hdc, left, top, ETO_CLIPPED, &area, text.data(), static_cast<UINT>(text.size()), nullptr);
+  if (selEnd > selStart) {
+    const RECT band{left + Extent(hdc, text, 0, selStart), top, left + Extent(hdc, text, 0, selEnd), top + metrics.tmHeight};
+    RECT shown{};
+    if (IntersectRect(&shown, &band, &area)) {
+      FillRect(hdc, &shown, GetSysColorBrush(COLOR_HIGHLIGHT));
+      const COLORREF color = SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+      ExtTextOutW(hdc, band.left, top, ETO_CLIPPED, &shown, text.data() + selStart, static_cast<UINT>(selEnd - selStart),
+                  nullptr);
+      SetTextColor(hdc, color);
+    }
+  }
+  SetBkMode(hdc, mode);
+}
+
+void Paint(HWND hwnd) {
+  const DWORD style = StyleOf(hwnd);
+  const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+  // Read-only and disabled edits sit on the face colour, as the static colour answer gives it.
+  ControlPaint paint(hwnd, (style & ES_READONLY) || !enabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+  const HDC hdc = paint.dc();
+  if (hdc == nullptr) return;
+  RECT content = ContentRect(hwnd);
+  FillRect(hdc, &content, paint.background());
+  if (!enabled) SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
+  InflateRect(&content, -kMargin, 0);
+  const EditState state = Load(hwnd);
+  std::u16string text = TextOf(hwnd);
+  if ((style & ES_PASSWORD) && !(style & ES_MULTILINE) && state.passwordChar != 0)
+    text.assign(text.size(), state.passwordChar);
+  // The selection shows while the edit has the focus, or always with ES_NOHIDESEL.
+  const bool showSelection = enabled && (GetFocus() == hwnd || (style & ES_NOHIDESEL));
+  const std::size_t selStart = showSelection ? std::min({state.selStart, state.selEnd, text.size()}) : 0;
+  const std::size_t selEnd = showSelection ? std::min(std::max(state.selStart, state.selEnd), text.size()) : 0;
+  if (!(style & ES_MULTILINE)) {
+    content.top += kMargin;
+    PaintLine(hdc, text, content, selStart, selEnd, style);
+    return;
+  }
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(hdc, &metrics);
+  RECT line = content;
+  std::size_t start = 0;
+  while (start <= text.size() && line.top < content.bottom) {
+    std::size_t end = text.find(u'\n', start);
+    if (end == std::u16string::npos) end = text.size();
+    std::size_t shown = end;
+    if (shown > start && text[shown - 1] == u'\r') --shown;
+    const std::u16string piece = text.substr(start, shown - start);
+    const std::size_t from = std::clamp(selStart, start, shown) - start;
+    const std::size_t to = std::clamp(selEnd, start, shown) - start;
+    line.bottom = std::min<LONG>(line.top + metrics.tmHeight, content.bottom);
+    PaintLine(hdc, piece, line, from, to, style);
+    line.top += metrics.tmHeight;
+    start = end + 1;
+  }
+}
+
 }  // namespace
 
 LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -282,6 +361,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case EM_GETPASSWORDCHAR:
       return (StyleOf(hwnd) & ES_PASSWORD) != 0 ? Load(hwnd).passwordChar : 0;
     case EM_GETLINECOUNT: return LineCount(hwnd);
+    case WM_PAINT: Paint(hwnd); return 0;
+    case WM_SETFONT: SetFontOf(hwnd, reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0); return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(FontOf(hwnd));
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }

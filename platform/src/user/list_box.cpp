@@ -9,6 +9,7 @@
 
 #include "internal/reset.h"
 #include "internal/text.h"
+#include "user/control_paint.h"
 #include "user/controls.h"
 #include "user/window_table.h"
 
@@ -233,6 +234,90 @@ void PaintRows(HWND hwnd) {
   EndPaint(hwnd, &paint);
 }
 
+// Tab stops in dialog units: every 32 by default, one value repeats, several are fixed.
+constexpr int kDefaultTabStop = 32;
+// Room before a row's text.
+constexpr int kTextIndent = 2;
+
+int NextStop(const std::vector<int>& stops, int x, int averageWidth) {
+  const auto pixels = [&](int units) { return units * averageWidth / 4; };
+  if (stops.size() > 1) {
+    for (int stop : stops)
+      if (pixels(stop) > x) return pixels(stop);
+  }
+  const int every = std::max(1, pixels(stops.size() == 1 ? stops[0] : kDefaultTabStop));
+  return (x / every + 1) * every;
+}
+
+// A row's text with its tabs at the box's stops, clipped to the row.
+void DrawRowText(HDC hdc, const std::u16string& text, const RECT& row, const std::vector<int>& stops, bool useStops) {
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(hdc, &metrics);
+  const int top = row.top + (row.bottom - row.top - metrics.tmHeight) / 2;
+  const int origin = row.left + kTextIndent;
+  int x = origin;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = useStops ? text.find(u'\t', start) : std::u16string::npos;
+    if (end == std::u16string::npos) end = text.size();
+    if (end > start) {
+      ExtTextOutW(hdc, x, top, ETO_CLIPPED, &row, text.data() + start, static_cast<UINT>(end - start), nullptr);
+      SIZE size{};
+      GetTextExtentPoint32W(hdc, text.data() + start, static_cast<int>(end - start), &size);
+      x += size.cx;
+    }
+    if (end == text.size()) break;
+    x = origin + NextStop(stops, x - origin, metrics.tmAveCharWidth);
+    start = end + 1;
+  }
+}
+
+// Rows of strings in the window colours, the chosen ones highlighted, the focus on the caret.
+void PaintStrings(HWND hwnd) {
+  struct Row {
+    std::u16string text;
+    int height;
+    bool selected;
+    bool caret;
+  };
+  const DWORD style = StyleOf(hwnd);
+  std::vector<int> stops;
+  const std::vector<Row> rows = With(hwnd, [&](ListState& list) {
+    std::vector<Row> out;
+    stops = list.tabStops;
+    for (std::size_t i = static_cast<std::size_t>(std::max(list.top, 0)); i < list.items.size(); ++i) {
+      const Item& item = list.items[i];
+      const bool selected = Multiple(style) ? item.selected : list.current == static_cast<int>(i);
+      out.push_back({item.text, static_cast<int>(item.height), selected, list.current == static_cast<int>(i)});
+    }
+    return out;
+  });
+  const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+  ControlPaint paint(hwnd, WM_CTLCOLORLISTBOX);
+  const HDC hdc = paint.dc();
+  if (hdc == nullptr) return;
+  const RECT content = ContentRect(hwnd);
+  FillRect(hdc, &content, paint.background());
+  const COLORREF text = enabled ? GetTextColor(hdc) : GetSysColor(COLOR_GRAYTEXT);
+  const int mode = SetBkMode(hdc, TRANSPARENT);
+  const bool focused = GetFocus() == hwnd;
+  int top = content.top;
+  for (const Row& row : rows) {
+    if (top >= content.bottom) break;
+    RECT rect{content.left, top, content.right, std::min<int>(top + row.height, content.bottom)};
+    if (row.selected && enabled) {
+      FillRect(hdc, &rect, GetSysColorBrush(COLOR_HIGHLIGHT));
+      SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    } else {
+      SetTextColor(hdc, text);
+    }
+    DrawRowText(hdc, row.text, rect, stops, (style & LBS_USETABSTOPS) != 0);
+    if (row.caret && focused) DrawFocusRect(hdc, &rect);
+    top += row.height;
+  }
+  SetBkMode(hdc, mode);
+}
+
 }  // namespace
 
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -392,9 +477,13 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_KEYDOWN: Key(hwnd, wParam); return 0;
     case WM_PAINT:
-      if ((style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) == 0) return DefWindowProcW(hwnd, message, wParam, lParam);
-      PaintRows(hwnd);
+      if ((style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) == 0)
+        PaintStrings(hwnd);
+      else
+        PaintRows(hwnd);
       return 0;
+    case WM_SETFONT: SetFontOf(hwnd, reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0); return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(FontOf(hwnd));
     case WM_SETFOCUS:
       if ((style & LBS_NOTIFY) != 0) NotifyParent(hwnd, LBN_SETFOCUS);
       return 0;

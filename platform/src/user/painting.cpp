@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "internal/reset.h"
+#include "user/control_paint.h"
 #include "user/window_table.h"
 #include "win32/gdi.h"
 #include "win32/kernel.h"
@@ -128,6 +129,7 @@ HWND NextWindowToPaint(DWORD thread, const std::function<bool(HWND)>& accept) {
 }
 
 void ForgetPainting(HWND hwnd) {
+  ForgetFont(hwnd);
   Painting& all = AllPainting();
   std::lock_guard lock(all.mutex);
   const auto it = all.windows.find(hwnd);

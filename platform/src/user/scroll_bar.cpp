@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "internal/reset.h"
+#include "user/control_paint.h"
 #include "user/controls.h"
+#include "user/draw_classic.h"
 #include "user/window_table.h"
 #include "win32/kernel.h"
 
@@ -226,6 +228,35 @@ int KeyCode(WPARAM key) {
   }
 }
 
+// Arrows at both ends, the dithered track, and the raised thumb when there is room to scroll.
+void Paint(HWND hwnd) {
+  const bool vertical = Vertical(hwnd);
+  const Layout layout = LayoutOf(hwnd);
+  const BarState state = Load(hwnd, SB_CTL);
+  const Part pressed = LoadDrag(hwnd).part;
+  const bool active = IsWindowEnabled(hwnd) && MaxPos(state) > state.min;
+  ControlPaint paint(hwnd, WM_CTLCOLORSCROLLBAR);
+  const HDC hdc = paint.dc();
+  if (hdc == nullptr) return;
+  const RECT client = paint.client();
+  const auto span = [&](int from, int to) {
+    return vertical ? RECT{client.left, from, client.right, to} : RECT{from, client.top, to, client.bottom};
+  };
+  RECT first = span(0, layout.arrow);
+  RECT last = span(layout.length - layout.arrow, layout.length);
+  const UINT inactive = active ? 0 : DFCS_INACTIVE;
+  DrawFrameControl(hdc, &first, DFC_SCROLL,
+                   (vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | inactive | (pressed == Part::kLineUp ? DFCS_PUSHED : 0));
+  DrawFrameControl(hdc, &last, DFC_SCROLL,
+                   (vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | inactive | (pressed == Part::kLineDown ? DFCS_PUSHED : 0));
+  const RECT track = span(layout.arrow, layout.length - layout.arrow);
+  if (track.right <= track.left || track.bottom <= track.top) return;
+  FillDither(hdc, track, COLOR_BTNHIGHLIGHT, COLOR_BTNFACE);
+  if (!active || layout.thumbLength <= 0) return;
+  RECT thumb = span(layout.thumbStart, layout.thumbStart + layout.thumbLength);
+  DrawEdge(hdc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+}
+
 }  // namespace
 
 LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -270,6 +301,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case SBM_SETSCROLLINFO:
       return SetScrollInfo(hwnd, SB_CTL, reinterpret_cast<LPCSCROLLINFO>(lParam), static_cast<BOOL>(wParam));
     case SBM_GETSCROLLINFO: return GetScrollInfo(hwnd, SB_CTL, reinterpret_cast<LPSCROLLINFO>(lParam));
+    case WM_PAINT: Paint(hwnd); return 0;
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "internal/reset.h"
+#include "user/control_paint.h"
 #include "user/controls.h"
+#include "user/draw_classic.h"
 #include "win32/comctl.h"
 
 namespace lumo::platform::detail {
@@ -103,6 +105,62 @@ LRESULT ItemOf(HWND hwnd, WPARAM index, TCITEMW* item, bool set) {
   });
 }
 
+// Tabs are drawn this far right of where they are hit, so the chosen one has room to grow.
+constexpr int kDrawOffset = 2;
+// The chosen tab stands out by this much on each side and above.
+constexpr int kGrow = 2;
+
+// A tab's raised outline, open at the bottom where it joins the body.
+void DrawTab(HDC hdc, const RECT& tab) {
+  const HBRUSH light = GetSysColorBrush(COLOR_BTNHIGHLIGHT);
+  FillSolid(hdc, tab.left, tab.top + 2, 1, tab.bottom - tab.top - 2, light);
+  FillSolid(hdc, tab.left + 1, tab.top + 1, 1, 1, light);
+  FillSolid(hdc, tab.left + 2, tab.top, tab.right - tab.left - 4, 1, light);
+  FillSolid(hdc, tab.right - 2, tab.top + 2, 1, tab.bottom - tab.top - 2, GetSysColorBrush(COLOR_BTNSHADOW));
+  FillSolid(hdc, tab.right - 1, tab.top + 2, 1, tab.bottom - tab.top - 2, GetSysColorBrush(COLOR_3DDKSHADOW));
+  FillSolid(hdc, tab.right - 2, tab.top + 1, 1, 1, GetSysColorBrush(COLOR_3DDKSHADOW));
+}
+
+void Paint(HWND hwnd) {
+  const TabState state = With(hwnd, [](TabState& s) { return s; });
+  std::vector<RECT> rects = Layout(state);
+  ControlPaint paint(hwnd, WM_CTLCOLORDLG);
+  const HDC hdc = paint.dc();
+  if (hdc == nullptr) return;
+  const RECT client = paint.client();
+  FillRect(hdc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  RECT body{client.left, kTabHeight, client.right, client.bottom};
+  DrawEdge(hdc, &body, EDGE_RAISED, BF_RECT | BF_SOFT);
+  const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+  SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
+  // The others first, then the chosen one over the body's top edge.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      const bool chosen = static_cast<int>(i) == state.current;
+      if (chosen != (pass == 1)) continue;
+      RECT tab = rects[i];
+      OffsetRect(&tab, kDrawOffset, 0);
+      if (chosen) {
+        tab.left -= kGrow;
+        tab.right += kGrow;
+        tab.bottom += 1;
+      } else {
+        tab.top += kGrow;
+      }
+      FillRect(hdc, &tab, GetSysColorBrush(COLOR_BTNFACE));
+      DrawTab(hdc, tab);
+      RECT label = tab;
+      if (!chosen) OffsetRect(&label, 0, 1);
+      DrawControlText(hdc, state.tabs[i].text, label, DT_SINGLELINE | DT_CENTER | DT_VCENTER, enabled);
+      if (chosen && GetFocus() == hwnd) {
+        RECT focus = tab;
+        InflateRect(&focus, -3, -3);
+        DrawFocusRect(hdc, &focus);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 LRESULT CALLBACK TabControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -115,6 +173,9 @@ LRESULT CALLBACK TabControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_LBUTTONDOWN: Click(hwnd, lParam); return 0;
+    case WM_PAINT: Paint(hwnd); return 0;
+    case WM_SETFONT: SetFontOf(hwnd, reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0); return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(FontOf(hwnd));
     case TCM_INSERTITEMW: {
       const auto* item = reinterpret_cast<const TCITEMW*>(lParam);
       if (item == nullptr) return -1;

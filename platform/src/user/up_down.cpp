@@ -7,6 +7,7 @@
 #include <string>
 
 #include "internal/reset.h"
+#include "user/control_paint.h"
 #include "user/controls.h"
 #include "win32/comctl.h"
 #include "win32/kernel.h"
@@ -133,6 +134,25 @@ void Spin(HWND hwnd, bool up) {
     SendMessageW(parent, scroll, MAKEWPARAM(SB_ENDSCROLL, static_cast<WORD>(state.pos)), reinterpret_cast<LPARAM>(hwnd));
 }
 
+// Two arrow buttons: up over down, or left beside right for UDS_HORZ.
+void Paint(HWND hwnd) {
+  ControlPaint paint(hwnd, WM_CTLCOLORBTN);
+  const HDC hdc = paint.dc();
+  if (hdc == nullptr) return;
+  const RECT client = paint.client();
+  const bool horizontal = (StyleOf(hwnd) & UDS_HORZ) != 0;
+  const UINT inactive = IsWindowEnabled(hwnd) ? 0 : DFCS_INACTIVE;
+  RECT first = client;
+  RECT second = client;
+  if (horizontal) {
+    first.right = second.left = client.left + (client.right - client.left) / 2;
+  } else {
+    first.bottom = second.top = client.top + (client.bottom - client.top) / 2;
+  }
+  DrawFrameControl(hdc, &first, DFC_SCROLL, (horizontal ? DFCS_SCROLLLEFT : DFCS_SCROLLUP) | inactive);
+  DrawFrameControl(hdc, &second, DFC_SCROLL, (horizontal ? DFCS_SCROLLRIGHT : DFCS_SCROLLDOWN) | inactive);
+}
+
 }  // namespace
 
 LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -148,6 +168,7 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       All().controls.erase(hwnd);
       return 0;
     }
+    case WM_PAINT: Paint(hwnd); return 0;
     case WM_LBUTTONDOWN: {
       RECT client;
       GetClientRect(hwnd, &client);

@@ -28,5 +28,26 @@
 #define IDD_LISTS 300
 #define IDC_LIST 301
 #define IDC_TREE 302
+/* The pictures' dialog: 500-599. */
+#define IDD_PICTURES 500
+#define IDC_PIC_PASSWORD 501
+#define IDC_PIC_READONLY 502
+#define IDC_PIC_DISABLED 503
+#define IDC_PIC_LIST 504
+#define IDC_PIC_COMBO 505
+#define IDC_PIC_SCROLL 506
+#define IDC_PIC_SPIN_BUDDY 507
+#define IDC_PIC_SPIN 508
+#define IDC_PIC_CENTER 509
+#define IDC_PIC_RIGHT 510
+#define IDC_PIC_ETCHED 511
+#define IDC_PIC_FRAME 512
+#define IDC_PIC_PREFIX 513
+#define IDC_PIC_NOPREFIX 514
+#define IDC_PIC_CHECK 515
+#define IDC_PIC_RADIO 516
+#define IDC_PIC_PUSHLIKE 517
+#define IDC_PIC_BUTTON 518
+#define IDC_PIC_GROUP 519
 
 #endif
