@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "lists_dialog.h"
+#include "win32/gdi.h"
 
 namespace {
 
@@ -197,6 +198,32 @@ TEST_F(TreeViewTest, TextsComeBackCutToTheRoomGiven) {
     ASSERT_TRUE(SendMessageW(tree_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
     EXPECT_EQ(std::u16string(buffer.c_str()), c.text);
   }
+}
+
+COLORREF PixelOf(HWND hwnd, int x, int y) {
+  const HDC hdc = GetDC(hwnd);
+  const COLORREF color = GetPixel(hdc, x, y);
+  ReleaseDC(hwnd, hdc);
+  return color;
+}
+
+TEST_F(TreeViewTest, ButtonsShowPlusOrMinusAndTheCaretIsHighlighted) {
+  const HTREEITEM paper = AddTreeItem(TVI_ROOT, TVI_LAST, u"Paper", 1);
+  AddTreeItem(paper, TVI_LAST, u"Size", 11);
+  SetFocus(tree_);
+  ASSERT_TRUE(Select(paper));
+  UpdateWindow(tree_);
+  // Row 0: the button's box spans x 6 to 14 around the middle of the roots' column, the text
+  // from x 20 for 5 characters and its margins.
+  EXPECT_EQ(PixelOf(tree_, 6, 8), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(PixelOf(tree_, 10, 6), GetSysColor(COLOR_WINDOWTEXT));  // the plus's upright
+  EXPECT_EQ(PixelOf(tree_, 12, 8), GetSysColor(COLOR_WINDOWTEXT));
+  EXPECT_EQ(PixelOf(tree_, 20 + 5 * 6 + 2, 8), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(PixelOf(tree_, 100, 8), GetSysColor(COLOR_WINDOW));
+  SendMessageW(tree_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(paper));
+  UpdateWindow(tree_);
+  EXPECT_EQ(PixelOf(tree_, 10, 6), GetSysColor(COLOR_WINDOW));  // a minus now
+  EXPECT_EQ(PixelOf(tree_, 12, 8), GetSysColor(COLOR_WINDOWTEXT));
 }
 
 // The operator reaches an item two collapsed levels down, below the rows in view.

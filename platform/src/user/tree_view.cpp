@@ -33,12 +33,13 @@ const ResetRegistrar kReset(ResetTreeViews);
 void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
 
 std::u16string TextIn(LPCWSTR text) {
-  if (text == nullptr || text == reinterpret_cast<LPCWSTR>(static_cast<LONG_PTR>(-1))) return {};
+  if (text == nullptr || text == LPSTR_TEXTCALLBACKW) return {};
   return text;
 }
 
+// Copies a text cut to `room` characters with its terminator; answers the characters copied.
 int CopyOut(const std::u16string& text, LPWSTR out, int room) {
-  if (out == nullptr || room <= 0) return 0;
+  if (out == nullptr || out == LPSTR_TEXTCALLBACKW || room <= 0) return 0;
   const auto n = std::min(text.size(), static_cast<std::size_t>(room - 1));
   std::copy_n(text.begin(), n, out);
   out[n] = 0;
