@@ -35,6 +35,9 @@ LUMO_API LONG LumoLiveEngineBlocks(void);
 #if __has_include("win32/testing/user.h")
 #include "win32/testing/user.h"
 #endif
+#if __has_include("win32/testing/common_controls.h")
+#include "win32/testing/common_controls.h"
+#endif
 #if __has_include("win32/testing/gdi.h")
 #include "win32/testing/gdi.h"
 #endif

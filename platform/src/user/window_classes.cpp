@@ -30,6 +30,8 @@ constexpr SystemClass kSystemClasses[] = {
     // Common controls get atoms of the registered range, as any class registered at run time.
     {u"msctls_updown32", 0xC000, CS_DBLCLKS | CS_GLOBALCLASS, 0, UpDownProc},
     {u"SysTabControl32", 0xC001, CS_DBLCLKS | CS_GLOBALCLASS, 0, TabControlProc},
+    {u"msctls_trackbar32", 0xC002, CS_DBLCLKS | CS_GLOBALCLASS, 0, TrackBarProc},
+    {u"tooltips_class32", 0xC003, CS_DBLCLKS | CS_GLOBALCLASS | CS_SAVEBITS, 0, TooltipProc},
 };
 
 std::shared_ptr<WindowClass> ClassOfWindow(HWND hwnd) {

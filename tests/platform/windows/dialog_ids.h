@@ -24,4 +24,13 @@
 #define IDC_SWATCH 219
 #define IDC_ROWS 220
 
+/* Track bar, up-down, scroll bar and tooltips: 400-499 */
+#define IDD_TRACKBAR 400
+#define IDC_TB_TRACK 401
+#define IDC_TB_BUDDY 402
+#define IDC_TB_SPIN 403
+#define IDC_TB_SCROLL 404
+#define IDC_TB_TIP_ONE 405
+#define IDC_TB_TIP_TWO 406
+
 #endif
