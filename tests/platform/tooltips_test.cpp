@@ -371,6 +371,25 @@ TEST_F(TooltipTest, AnInactiveTooltipShowsNothing) {
   EXPECT_TRUE(IsWindowVisible(tip_));
 }
 
+TEST_F(TooltipTest, WithoutAlwaysTipOnlyTheActiveWindowsToolsShowTips) {
+  const HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, 0, 0, 0, 0, 0, owner_, nullptr, nullptr, nullptr);
+  TOOLINFOW info = WindowTool(owner_, two_, const_cast<LPWSTR>(u"Only when active"));
+  ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)));
+  const HWND other = CreateWindowExW(0, u"TipOwner", u"Other", WS_POPUP | WS_VISIBLE, 600, 100, 100, 100, nullptr,
+                                     nullptr, nullptr, nullptr);
+  ASSERT_EQ(GetActiveWindow(), other);
+  LumoHover(two_);
+  Pump();
+  EXPECT_FALSE(IsWindowVisible(tip));
+  SetActiveWindow(owner_);
+  LumoHover(plain_);
+  LumoAdvanceClock(200);
+  Pump();
+  LumoHover(two_);
+  Pump();
+  EXPECT_TRUE(IsWindowVisible(tip));
+}
+
 TEST_F(TooltipTest, RectangleToolsHearRelayedMouseMessages) {
   TOOLINFOW info{};
   info.cbSize = TTTOOLINFOW_V2_SIZE;

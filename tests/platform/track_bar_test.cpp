@@ -398,11 +398,12 @@ TEST_F(OperatorTest, AHoverShowsTheTooltipOfAButton) {
   RECT buttonRect{};
   Run([](HWND d) { ASSERT_TRUE(LumoHover(Item(d, IDC_TB_TIP_ONE))); },
       [&](HWND d) {
-        visible = IsWindowVisible(gRun->tooltip);
-        WCHAR buffer[64] = {};
-        GetWindowTextW(gRun->tooltip, buffer, 64);
-        text = buffer;
-        GetWindowRect(gRun->tooltip, &tipRect);
+        // As the operator sees the tooltip's window.
+        LumoWindowInfo info{};
+        ASSERT_EQ(LumoDescribeWindows(gRun->tooltip, &info, 1), 1);
+        visible = info.visible;
+        text = info.text;
+        tipRect = info.rect;
         GetWindowRect(Item(d, IDC_TB_TIP_ONE), &buttonRect);
       });
   EXPECT_TRUE(visible);
