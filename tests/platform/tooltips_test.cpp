@@ -126,7 +126,9 @@ class TooltipTest : public lumo::testing::PlatformTest {
     return info;
   }
 
-  BOOL Add(TOOLINFOW info) { return static_cast<BOOL>(SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info))); }
+  BOOL Add(TOOLINFOW info) {
+    return static_cast<BOOL>(SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)));
+  }
 
   static void MoveOver(HWND window, int x = 20, int y = 10) {
     SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));

@@ -1,5 +1,5 @@
-// Common controls: notification headers and the up-down control. Each control keeps its
-// declarations in its own marked section.
+// Common controls: notification headers, up-down, tooltips, track bars, tabs and property
+// sheets. Each control keeps its declarations in its own marked section.
 #pragma once
 
 #include <cstddef>

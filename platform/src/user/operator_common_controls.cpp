@@ -71,8 +71,8 @@ BarLayout ScrollLayout(HWND bar, bool vertical) {
   if (info.nPage == 0 || span <= 0)
     layout.thumbLength = std::min(layout.arrow, track);
   else
-    layout.thumbLength = static_cast<int>(
-        std::clamp<long long>(track * static_cast<long long>(info.nPage) / span, std::min(kMinScrollThumb, track), track));
+    layout.thumbLength = static_cast<int>(std::clamp<long long>(track * static_cast<long long>(info.nPage) / span,
+                                                                std::min(kMinScrollThumb, track), track));
   layout.room = track - layout.thumbLength;
   const long long last = std::max<long long>(
       static_cast<long long>(info.nMax) - std::max<long long>(static_cast<long long>(info.nPage) - 1, 0), info.nMin);

@@ -423,9 +423,10 @@ void Relay(HWND tip, const MSG& msg) {
   state->current = hit;
   state->phase = Phase::kWaiting;
   // Moving straight from one shown tip to the next tool takes only the reshow delay.
-  const bool recent = wasShown || (state->popped && GetTickCount() - state->lastPop < static_cast<DWORD>(state->delays[TTDT_RESHOW]));
+  const int reshow = state->delays[TTDT_RESHOW];
+  const bool recent = wasShown || (state->popped && GetTickCount() - state->lastPop < static_cast<DWORD>(reshow));
   Store(tip, *state);
-  SetTimer(tip, kShowTimer, static_cast<UINT>(recent ? state->delays[TTDT_RESHOW] : state->delays[TTDT_INITIAL]), nullptr);
+  SetTimer(tip, kShowTimer, static_cast<UINT>(recent ? reshow : state->delays[TTDT_INITIAL]), nullptr);
   SetTimer(tip, kLeaveTimer, kLeaveCheckMillis, nullptr);
 }
 

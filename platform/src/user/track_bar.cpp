@@ -144,7 +144,8 @@ std::set<int> TicksOf(HWND hwnd, const TrackState& state) {
   ticks.insert(state.min);
   ticks.insert(state.max);
   if ((StyleOf(hwnd) & TBS_AUTOTICKS) != 0 && state.ticFrequency > 0)
-    for (long long at = static_cast<long long>(state.min) + state.ticFrequency; at < state.max; at += state.ticFrequency)
+    for (long long at = static_cast<long long>(state.min) + state.ticFrequency; at < state.max;
+         at += state.ticFrequency)
       ticks.insert(static_cast<int>(at));
   for (int tic : state.tics)
     if (tic > state.min && tic < state.max) ticks.insert(tic);

@@ -11,7 +11,7 @@ LUMO_API BOOL LumoSpin(HWND updown, int steps);
 
 // Scrolls a scroll bar control or a track bar as a person would, `count` times: the line codes
 // (SB_LINEUP, SB_LINEDOWN; TB_LINEUP, TB_LINEDOWN) click a scroll bar's arrows and press a
-// track bar's arrow keys; the page codes click the page area before or after the thumb (a
+// track bar's arrow keys with the focus on it; the page codes click the page area before or after the thumb (a
 // scroll bar's next to its arrow, a track bar's at the start or end of its channel); SB_TOP
 // and SB_BOTTOM press Home and End with the focus on the control. SB_THUMBPOSITION and
 // SB_THUMBTRACK drag the thumb once, with LumoDrag, to where position `count` stands. FALSE
