@@ -146,6 +146,42 @@ TEST_F(TrackBarTest, IsPaintedAsASunkenChannelWithARaisedThumb) {
   ReleaseDC(track, dc);
 }
 
+struct TickSideCase {
+  const char* name;
+  DWORD style;
+  bool before, after;  // tick marks above (left of) and below (right of) the thumb
+};
+
+class TrackBarTickSideTest : public TrackBarTest, public ::testing::WithParamInterface<TickSideCase> {};
+
+TEST_P(TrackBarTickSideTest, TickMarksStandOnTheSidesTheStyleNames) {
+  const TickSideCase& c = GetParam();
+  const bool vertical = (c.style & TBS_VERT) != 0;
+  const HWND track = vertical ? Make(c.style, 40, 200) : Make(c.style, 200, 40);
+  SendMessageW(track, TBM_SETRANGE, FALSE, MAKELPARAM(0, 10));
+  SendMessageW(track, TBM_SETPOS, TRUE, 5);
+  UpdateWindow(track);
+  RECT thumb{};
+  SendMessageW(track, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  const HDC dc = GetDC(track);
+  const COLORREF mark = GetSysColor(COLOR_BTNTEXT);
+  const int centre = vertical ? (thumb.top + thumb.bottom) / 2 : (thumb.left + thumb.right) / 2;
+  const COLORREF before = vertical ? GetPixel(dc, thumb.left - 3, centre) : GetPixel(dc, centre, thumb.top - 3);
+  const COLORREF after = vertical ? GetPixel(dc, thumb.right + 3, centre) : GetPixel(dc, centre, thumb.bottom + 3);
+  EXPECT_EQ(before == mark, c.before);
+  EXPECT_EQ(after == mark, c.after);
+  ReleaseDC(track, dc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, TrackBarTickSideTest,
+                         ::testing::Values(TickSideCase{"Bottom", TBS_AUTOTICKS, false, true},
+                                           TickSideCase{"Top", TBS_AUTOTICKS | TBS_TOP, true, false},
+                                           TickSideCase{"Both", TBS_AUTOTICKS | TBS_BOTH, true, true},
+                                           TickSideCase{"None", TBS_NOTICKS | TBS_BOTH, false, false},
+                                           TickSideCase{"Left", TBS_VERT | TBS_AUTOTICKS | TBS_LEFT, true, false},
+                                           TickSideCase{"Right", TBS_VERT | TBS_AUTOTICKS, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- The operator in a dialog ----
 
 struct Event {

@@ -83,6 +83,8 @@ struct Geometry {
   int channelEnd = 0;
   int thumbTop = 0;  // across
   int thumbLength = 0;
+  bool ticksBefore = false;  // above (left of) the thumb: TBS_TOP, TBS_BOTH
+  bool ticksAfter = false;
 };
 
 Geometry GeometryOf(HWND hwnd) {
@@ -94,9 +96,13 @@ Geometry GeometryOf(HWND hwnd) {
   g.breadth = vertical ? client.right : client.bottom;
   g.channelStart = kChannelInset;
   g.channelEnd = std::max(g.length - kChannelInset, g.channelStart);
-  const bool ticks = (StyleOf(hwnd) & TBS_NOTICKS) == 0;
-  g.thumbTop = kThumbMargin;
-  g.thumbLength = std::clamp(g.breadth - 2 * kThumbMargin - (ticks ? kTickRoom : 0), 4, kLongestThumb);
+  const DWORD style = StyleOf(hwnd);
+  const bool ticks = (style & TBS_NOTICKS) == 0;
+  g.ticksBefore = ticks && (style & (TBS_TOP | TBS_BOTH)) != 0;
+  g.ticksAfter = ticks && ((style & TBS_TOP) == 0 || (style & TBS_BOTH) != 0);
+  g.thumbTop = kThumbMargin + (g.ticksBefore ? kTickRoom : 0);
+  const int tickRoom = (g.ticksBefore ? kTickRoom : 0) + (g.ticksAfter ? kTickRoom : 0);
+  g.thumbLength = std::clamp(g.breadth - 2 * kThumbMargin - tickRoom, 4, kLongestThumb);
   return g;
 }
 
@@ -277,12 +283,19 @@ void Paint(HWND hwnd) {
     InflateRect(&channel, 2, 0);
   Edge(dc, channel, false);
   const Geometry g = GeometryOf(hwnd);
-  const int tickAt = g.thumbTop + g.thumbLength + 2;
+  const int after = g.thumbTop + g.thumbLength + 2;
+  const int before = g.thumbTop - 2;
   for (int tic : TicksOf(hwnd, state)) {
     const int along = PixelOf(g, state, tic);
-    const bool end = tic == state.min || tic == state.max;
-    const RECT mark = Oriented(hwnd, along, along + 1, tickAt, tickAt + (end ? 4 : 3));
-    FillRect(dc, &mark, GetSysColorBrush(COLOR_BTNTEXT));
+    const int length = tic == state.min || tic == state.max ? 4 : 3;
+    if (g.ticksAfter) {
+      const RECT mark = Oriented(hwnd, along, along + 1, after, after + length);
+      FillRect(dc, &mark, GetSysColorBrush(COLOR_BTNTEXT));
+    }
+    if (g.ticksBefore) {
+      const RECT mark = Oriented(hwnd, along, along + 1, before - length, before);
+      FillRect(dc, &mark, GetSysColorBrush(COLOR_BTNTEXT));
+    }
   }
   if ((StyleOf(hwnd) & TBS_NOTHUMB) == 0) {
     const RECT thumb = ThumbRect(hwnd, state);
