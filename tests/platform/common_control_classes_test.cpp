@@ -1,38 +1,46 @@
-// The common control classes: registered with the others, each under an atom of its own that
-// no class registered later shares.
+// The common control classes: registered with the predefined ones, each under an atom of its
+// own that no class registered later shares.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform_fixture.h"
 #include "win32/comctl.h"
+#include "win32/kernel.h"
 
 namespace {
 
-using CommonControlClasses = lumo::testing::PlatformTest;
+class CommonControlClassesTest : public lumo::testing::PlatformTest {};
 
-TEST_F(CommonControlClasses, ARegisteredClassNeverSharesAnAtomWithACommonControl) {
-  const INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES};
-  EXPECT_TRUE(InitCommonControlsEx(&init));
-  WNDCLASSEXW mine{};
-  mine.cbSize = sizeof mine;
-  mine.lpfnWndProc = DefWindowProcW;
-  mine.lpszClassName = u"Mine";
-  const ATOM atom = RegisterClassExW(&mine);
-  ASSERT_NE(atom, 0);
-  for (const char16_t* name : {UPDOWN_CLASSW, WC_TABCONTROLW, WC_LISTVIEWW, WC_TREEVIEWW}) {
-    SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));
-    WNDCLASSEXW found{};
-    found.cbSize = sizeof found;
-    const ATOM common = static_cast<ATOM>(GetClassInfoExW(nullptr, name, &found));
-    ASSERT_NE(common, 0);
-    EXPECT_NE(common, atom);
+TEST_F(CommonControlClassesTest, ClassesRegisteredLaterNeverShareACommonControlsAtom) {
+  std::vector<ATOM> common;
+  for (const char16_t* name : {UPDOWN_CLASSW, WC_TABCONTROLW, TRACKBAR_CLASSW, TOOLTIPS_CLASSW, WC_LISTVIEWW, WC_TREEVIEWW}) {
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
+    const ATOM atom = static_cast<ATOM>(GetClassInfoExW(nullptr, name, &info));
+    ASSERT_NE(atom, 0) << "common control class " << common.size();
+    common.push_back(atom);
   }
-  // Looked up by its atom the class is found, not a common control of the same number.
-  WNDCLASSEXW byAtom{};
-  byAtom.cbSize = sizeof byAtom;
-  ASSERT_TRUE(GetClassInfoExW(nullptr, MAKEINTATOM(atom), &byAtom));
-  EXPECT_EQ(std::u16string(byAtom.lpszClassName), u"Mine");
+  // Global classes are looked up by atom among the predefined ones: a shared atom would
+  // make a window of the wrong class.
+  const std::u16string names[] = {u"GlobalOne", u"GlobalTwo", u"GlobalThree", u"GlobalFour"};
+  for (const auto& name : names) {
+    WNDCLASSEXW cls{};
+    cls.cbSize = sizeof cls;
+    cls.style = CS_GLOBALCLASS;
+    cls.lpfnWndProc = DefWindowProcW;
+    cls.lpszClassName = name.c_str();
+    const ATOM atom = RegisterClassExW(&cls);
+    ASSERT_NE(atom, 0);
+    for (ATOM taken : common) EXPECT_NE(atom, taken);
+    const HWND window = CreateWindowExW(0, MAKEINTATOM(atom), u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    WCHAR made[32] = {};
+    GetClassNameW(window, made, 32);
+    EXPECT_EQ(std::u16string(made), name);
+    DestroyWindow(window);
+  }
 }
 
 }  // namespace

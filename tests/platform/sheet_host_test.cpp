@@ -24,6 +24,7 @@ struct HostRun {
   PFNCOMPROPSHEET callback = nullptr;
   std::u16string caption;
   bool addPages = true;
+  bool addTree = false;  // also offer a tree of options, which the host does not build
 };
 
 INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
@@ -49,6 +50,12 @@ LONG CALLBACK SheetFunction(PROPSHEETUI_INFO* info, LPARAM lParam) {
       run->calls.push_back("INIT");
       run->host = info->hComPropSheet;
       run->callback = info->pfnComPropSheet;
+      if (run->addTree) {
+        SetLastError(0);
+        const LONG_PTR tree = info->pfnComPropSheet(info->hComPropSheet, CPSFUNC_ADD_PCOMPROPSHEETUIW,
+                                                    reinterpret_cast<LPARAM>(run), 0);
+        run->calls.push_back("ADD_PCOMPROPSHEETUIW " + std::to_string(tree) + " " + std::to_string(GetLastError()));
+      }
       if (!run->addPages) return 1;
       for (int id : {IDD_PAGE_PAPER, IDD_PAGE_LAYOUT}) {
         PROPSHEETPAGEW page{};
@@ -156,6 +163,18 @@ TEST_F(SheetHostTest, ACancelledSheetLeavesTheFunctionsResultAndAStaleHandleIsRe
   // The run is over: its handle names nothing any more.
   EXPECT_EQ(run.callback(run.host, CPSFUNC_GET_PAGECOUNT, 0, 0), 0);
   EXPECT_EQ(run.callback(reinterpret_cast<HANDLE>(0x1234), CPSFUNC_SET_RESULT, 0, 1), 0);
+}
+
+TEST_F(SheetHostTest, ATreeOfOptionsIsRefusedAsUnsupportedAndThePagesStillShow) {
+  OkOperator op;
+  LumoSetOperator(PressOk, &op);
+  HostRun run;
+  run.addTree = true;
+  DWORD result = 99;
+  EXPECT_EQ(entry_(nullptr, SheetFunction, reinterpret_cast<LPARAM>(&run), &result), 1);
+  ASSERT_GE(run.calls.size(), 2u);
+  EXPECT_EQ(run.calls[1], "ADD_PCOMPROPSHEETUIW 0 " + std::to_string(ERROR_NOT_SUPPORTED));
+  EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
 }
 
 TEST_F(SheetHostTest, AFunctionWithoutPagesGetsNoSheet) {

@@ -1,6 +1,8 @@
-// Common controls: notification headers and the up-down control. Each control keeps its
-// declarations in its own marked section.
+// Common controls: notification headers, up-down, tooltips, track bars, tabs and property
+// sheets. Each control keeps its declarations in its own marked section.
 #pragma once
+
+#include <cstddef>
 
 #include "win32/user.h"
 
@@ -32,6 +34,7 @@ using LPINITCOMMONCONTROLSEX = INITCOMMONCONTROLSEX*;
 #define ICC_LISTVIEW_CLASSES 0x00000001
 #define ICC_TREEVIEW_CLASSES 0x00000002
 #define ICC_UPDOWN_CLASS 0x00000010
+#define ICC_BAR_CLASSES 0x00000004
 
 // The common control classes are always registered; these only check their argument.
 // (The list view is in comctl/list_view.h, the tree view in comctl/tree_view.h, included below.)
@@ -80,6 +83,148 @@ struct NMUPDOWN {
 using LPNMUPDOWN = NMUPDOWN*;
 
 // ==== End of the up-down section ====
+
+// ==== Tooltips (tooltip section) ====
+// A tooltip is an owned popup that watches its tools: a tool is a whole window (TTF_IDISHWND,
+// uId the window) or a rectangle of a window (uId the caller's number). It sees the mouse
+// over a tool through TTM_RELAYEVENT or, with TTF_SUBCLASS, by subclassing the tool's window
+// itself. The mouse resting on a tool for the initial delay shows the tip (TTN_SHOW) near the
+// pointer; it goes (TTN_POP) after the auto-pop delay, on a click, on a key, or when the
+// pointer leaves the tool. A tool whose text is LPSTR_TEXTCALLBACKW asks the window in its
+// hwnd field each time through TTN_GETDISPINFOW; an empty text shows no tip.
+
+#define TOOLTIPS_CLASSW u"tooltips_class32"
+
+#define TTS_ALWAYSTIP 0x01
+#define TTS_NOPREFIX 0x02
+
+#define TTF_IDISHWND 0x0001
+#define TTF_CENTERTIP 0x0002
+#define TTF_RTLREADING 0x0004
+#define TTF_SUBCLASS 0x0010
+#define TTF_TRACK 0x0020
+#define TTF_ABSOLUTE 0x0080
+#define TTF_TRANSPARENT 0x0100
+#define TTF_DI_SETITEM 0x8000
+
+#define TTDT_AUTOMATIC 0
+#define TTDT_RESHOW 1
+#define TTDT_AUTOPOP 2
+#define TTDT_INITIAL 3
+
+#define LPSTR_TEXTCALLBACKW (reinterpret_cast<LPWSTR>(static_cast<LONG_PTR>(-1)))
+
+struct TOOLINFOW {
+  UINT cbSize;
+  UINT uFlags;
+  HWND hwnd;
+  UINT_PTR uId;
+  RECT rect;
+  HINSTANCE hinst;
+  LPWSTR lpszText;
+  LPARAM lParam;
+  void* lpReserved;
+};
+using TTTOOLINFOW = TOOLINFOW;
+using LPTOOLINFOW = TOOLINFOW*;
+// The record's sizes by version: the first ends at the text, the second (the one most
+// callers give) at lParam, the third is the whole record.
+#define TTTOOLINFOW_V1_SIZE (offsetof(TOOLINFOW, lpszText) + sizeof(LPWSTR))
+#define TTTOOLINFOW_V2_SIZE (offsetof(TOOLINFOW, lParam) + sizeof(LPARAM))
+#define TTTOOLINFOW_V3_SIZE (sizeof(TOOLINFOW))
+
+// TTM_ADDTOOLW, TTM_SETTOOLINFOW and friends refuse a record whose cbSize is below
+// TTTOOLINFOW_V1_SIZE; a first-version record has no lParam.
+#define TTM_ACTIVATE (WM_USER + 1)
+#define TTM_SETDELAYTIME (WM_USER + 3)
+#define TTM_RELAYEVENT (WM_USER + 7)
+#define TTM_GETTOOLCOUNT (WM_USER + 13)
+#define TTM_GETDELAYTIME (WM_USER + 21)
+#define TTM_SETMAXTIPWIDTH (WM_USER + 24)
+#define TTM_GETMAXTIPWIDTH (WM_USER + 25)
+#define TTM_POP (WM_USER + 28)
+#define TTM_ADDTOOLW (WM_USER + 50)
+#define TTM_DELTOOLW (WM_USER + 51)
+#define TTM_NEWTOOLRECTW (WM_USER + 52)
+#define TTM_GETTOOLINFOW (WM_USER + 53)
+#define TTM_SETTOOLINFOW (WM_USER + 54)
+#define TTM_GETTEXTW (WM_USER + 56)
+#define TTM_UPDATETIPTEXTW (WM_USER + 57)
+#define TTM_ENUMTOOLSW (WM_USER + 58)
+#define TTM_GETCURRENTTOOLW (WM_USER + 59)
+
+#define TTN_FIRST (0U - 520U)
+#define TTN_GETDISPINFOW (TTN_FIRST - 10)
+#define TTN_NEEDTEXTW TTN_GETDISPINFOW
+#define TTN_SHOW (TTN_FIRST - 1)
+#define TTN_POP (TTN_FIRST - 2)
+
+struct NMTTDISPINFOW {
+  NMHDR hdr;
+  LPWSTR lpszText;
+  WCHAR szText[80];
+  HINSTANCE hinst;
+  UINT uFlags;
+  LPARAM lParam;
+};
+using LPNMTTDISPINFOW = NMTTDISPINFOW*;
+using TOOLTIPTEXTW = NMTTDISPINFOW;
+
+// ==== End of the tooltip section ====
+
+// ==== Track bars (track bar section) ====
+// A track bar moves its own position for keys (arrows a line, Page Up and Down a page, Home
+// and End the ends), clicks on its channel (a page toward the click) and thumb drags, then
+// tells the parent with WM_HSCROLL (WM_VSCROLL for TBS_VERT): the TB_* code, with the position
+// in the high word for TB_THUMBTRACK and TB_THUMBPOSITION; TB_ENDTRACK when the key or button
+// is released. Moves that change nothing tell nothing; TBM_SETPOS tells nothing at all. The
+// smallest position is at the left (the top for TBS_VERT).
+
+#define TRACKBAR_CLASSW u"msctls_trackbar32"
+
+#define TBS_AUTOTICKS 0x0001
+#define TBS_VERT 0x0002
+#define TBS_HORZ 0x0000
+#define TBS_TOP 0x0004
+#define TBS_BOTTOM 0x0000
+#define TBS_LEFT 0x0004
+#define TBS_RIGHT 0x0000
+#define TBS_BOTH 0x0008
+#define TBS_NOTICKS 0x0010
+#define TBS_ENABLESELRANGE 0x0020
+#define TBS_FIXEDLENGTH 0x0040
+#define TBS_NOTHUMB 0x0080
+
+#define TBM_GETPOS (WM_USER)
+#define TBM_GETRANGEMIN (WM_USER + 1)
+#define TBM_GETRANGEMAX (WM_USER + 2)
+#define TBM_GETTIC (WM_USER + 3)
+#define TBM_SETTIC (WM_USER + 4)
+#define TBM_SETPOS (WM_USER + 5)
+#define TBM_SETRANGE (WM_USER + 6)
+#define TBM_SETRANGEMIN (WM_USER + 7)
+#define TBM_SETRANGEMAX (WM_USER + 8)
+#define TBM_CLEARTICS (WM_USER + 9)
+#define TBM_GETNUMTICS (WM_USER + 16)
+#define TBM_SETTICFREQ (WM_USER + 20)
+#define TBM_SETPAGESIZE (WM_USER + 21)
+#define TBM_GETPAGESIZE (WM_USER + 22)
+#define TBM_SETLINESIZE (WM_USER + 23)
+#define TBM_GETLINESIZE (WM_USER + 24)
+#define TBM_GETTHUMBRECT (WM_USER + 25)
+#define TBM_GETCHANNELRECT (WM_USER + 26)
+
+#define TB_LINEUP 0
+#define TB_LINEDOWN 1
+#define TB_PAGEUP 2
+#define TB_PAGEDOWN 3
+#define TB_THUMBPOSITION 4
+#define TB_THUMBTRACK 5
+#define TB_TOP 6
+#define TB_BOTTOM 7
+#define TB_ENDTRACK 8
+
+// ==== End of the track bar section ====
 
 // ==== Tab controls (tab section) ====
 // A click on a tab asks the parent first (TCN_SELCHANGING through WM_NOTIFY; a nonzero answer

@@ -1,128 +1,194 @@
-// The operator's input on list view rows and tree view items: the lines a person scrolls and
-// the clicks that reach an item, queued as the mouse would give them.
+// The operator's input to up-down controls, scroll bars and track bars, and the pointer it
+// rests over a window for tooltips.
 #include <algorithm>
-#include <cstring>
-#include <set>
-#include <vector>
+#include <cstdlib>
 
 #include "internal/text.h"
-#include "user/operator_controls.h"
+#include "user/tooltips.h"
 #include "win32/comctl.h"
-#include "win32/testing/common_controls.h"
+#include "win32/testing.h"
 
 namespace lumo::platform::detail {
 namespace {
 
-void PostClick(HWND window, int x, int y) {
+// A scroll bar's thumb never shrinks below this (as the control draws it).
+constexpr int kMinScrollThumb = 8;
+constexpr LPARAM kKeyDown = 1;
+constexpr LPARAM kKeyUp = static_cast<LPARAM>(0xC0000001u);
+
+std::u16string ClassOf(HWND window) {
+  WCHAR name[32] = {};
+  GetClassNameW(window, name, 32);
+  return FoldCase(name);
+}
+
+bool Usable(HWND window) { return IsWindowVisible(window) && IsWindowEnabled(window); }
+
+void Click(HWND window, int x, int y) {
   const LPARAM at = MAKELPARAM(x, y);
   PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
   PostMessageW(window, WM_LBUTTONUP, 0, at);
 }
 
-// Scroll lines that bring `row` between `top` and `top + perPage`; answers the new top.
-int PostScrollTo(HWND window, int top, int perPage, int row) {
-  int next = top;
-  if (row < top) next = row;
-  else if (row >= top + perPage) next = row - perPage + 1;
-  for (int k = next; k < top; ++k) PostMessageW(window, WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0);
-  for (int k = top; k < next; ++k) PostMessageW(window, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
-  return next;
-}
-
-bool IsTree(HWND window) {
-  WCHAR name[32] = {};
-  GetClassNameW(window, name, 32);
-  return FoldCase(name) == u"SYSTREEVIEW32";
-}
-
-HTREEITEM NextOf(HWND tree, UINT code, HTREEITEM item) {
-  return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
-}
-
-bool Expanded(HWND tree, HTREEITEM item) {
-  return (SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
-}
-
-// The rows the tree will show once the items in `opened` are expanded too.
-void Rows(HWND tree, HTREEITEM first, const std::set<HTREEITEM>& opened, std::vector<HTREEITEM>& out) {
-  for (HTREEITEM at = first; at != nullptr; at = NextOf(tree, TVGN_NEXT, at)) {
-    out.push_back(at);
-    if (Expanded(tree, at) || opened.count(at) != 0) Rows(tree, NextOf(tree, TVGN_CHILD, at), opened, out);
+void Press(HWND window, UINT key, int count) {
+  for (int i = 0; i < count; ++i) {
+    PostMessageW(window, WM_KEYDOWN, key, kKeyDown);
+    PostMessageW(window, WM_KEYUP, key, kKeyUp);
   }
 }
 
-int RowOf(const std::vector<HTREEITEM>& rows, HTREEITEM item) {
-  const auto at = std::find(rows.begin(), rows.end(), item);
-  return at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
+// A point `along` the control and in the middle across it.
+POINT AlongPoint(bool vertical, const RECT& client, int along) {
+  return vertical ? POINT{client.right / 2, along} : POINT{along, client.bottom / 2};
 }
 
-int LevelOf(HWND tree, HTREEITEM item) {
-  int level = 0;
-  for (HTREEITEM at = NextOf(tree, TVGN_PARENT, item); at != nullptr; at = NextOf(tree, TVGN_PARENT, at)) ++level;
-  return level;
+// Where the scroll bar control draws its arrows and its thumb for a position.
+struct BarLayout {
+  int length = 0;
+  int arrow = 0;
+  int thumbLength = 0;
+  int room = 0;  // the track the thumb can travel
+  long long steps = 0;
+  int min = 0;
+
+  int ThumbStart(int pos) const {
+    const long long offset = steps > 0 ? room * (std::clamp<long long>(pos - min, 0, steps)) / steps : 0;
+    return arrow + static_cast<int>(offset);
+  }
+};
+
+BarLayout ScrollLayout(HWND bar, bool vertical) {
+  RECT client{};
+  GetClientRect(bar, &client);
+  SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(bar, SB_CTL, &info);
+  BarLayout layout;
+  layout.length = vertical ? client.bottom : client.right;
+  const int breadth = vertical ? client.right : client.bottom;
+  layout.arrow = std::min(breadth, layout.length / 2);
+  const int track = std::max(layout.length - 2 * layout.arrow, 0);
+  const long long span = static_cast<long long>(info.nMax) - info.nMin + 1;
+  if (info.nPage == 0 || span <= 0)
+    layout.thumbLength = std::min(layout.arrow, track);
+  else
+    layout.thumbLength = static_cast<int>(std::clamp<long long>(track * static_cast<long long>(info.nPage) / span,
+                                                                std::min(kMinScrollThumb, track), track));
+  layout.room = track - layout.thumbLength;
+  const long long last = std::max<long long>(
+      static_cast<long long>(info.nMax) - std::max<long long>(static_cast<long long>(info.nPage) - 1, 0), info.nMin);
+  layout.steps = last - info.nMin;
+  layout.min = info.nMin;
+  return layout;
+}
+
+BOOL ScrollBar(HWND bar, int code, int count) {
+  const bool vertical = (GetWindowLongW(bar, GWL_STYLE) & SBS_VERT) != 0;
+  RECT client{};
+  GetClientRect(bar, &client);
+  const BarLayout layout = ScrollLayout(bar, vertical);
+  auto clickAt = [&](int along) {
+    const POINT at = AlongPoint(vertical, client, along);
+    for (int i = 0; i < count; ++i) Click(bar, at.x, at.y);
+  };
+  switch (code) {
+    case SB_LINEUP: clickAt(layout.arrow / 2); return TRUE;
+    case SB_LINEDOWN: clickAt(layout.length - 1 - layout.arrow / 2); return TRUE;
+    // Next to the arrows the page areas stay clear of the thumb until it reaches that end.
+    case SB_PAGEUP: clickAt(layout.arrow); return TRUE;
+    case SB_PAGEDOWN: clickAt(layout.length - 1 - layout.arrow); return TRUE;
+    case SB_TOP:
+    case SB_BOTTOM:
+      SetFocus(bar);
+      Press(bar, code == SB_TOP ? VK_HOME : VK_END, count);
+      return TRUE;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: {
+      const int pos = GetScrollPos(bar, SB_CTL);
+      const POINT from = AlongPoint(vertical, client, layout.ThumbStart(pos) + layout.thumbLength / 2);
+      const POINT to = AlongPoint(vertical, client, layout.ThumbStart(count) + layout.thumbLength / 2);
+      return LumoDrag(bar, from, to);
+    }
+    default: return FALSE;
+  }
+}
+
+BOOL TrackBar(HWND track, int code, int count) {
+  const bool vertical = (GetWindowLongW(track, GWL_STYLE) & TBS_VERT) != 0;
+  RECT channel{};
+  RECT thumb{};
+  SendMessageW(track, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  SendMessageW(track, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  const int across = vertical ? (channel.left + channel.right) / 2 : (channel.top + channel.bottom) / 2;
+  const int first = vertical ? channel.top : channel.left;
+  const int last = (vertical ? channel.bottom : channel.right) - 1;
+  auto clickAt = [&](int along) {
+    for (int i = 0; i < count; ++i) Click(track, vertical ? across : along, vertical ? along : across);
+  };
+  switch (code) {
+    case TB_LINEUP:
+    case TB_LINEDOWN:
+    case TB_TOP:
+    case TB_BOTTOM: {
+      SetFocus(track);
+      const UINT back = vertical ? VK_UP : VK_LEFT;
+      const UINT forth = vertical ? VK_DOWN : VK_RIGHT;
+      const UINT keys[] = {back, forth, 0, 0, 0, 0, VK_HOME, VK_END};
+      Press(track, keys[code], count);
+      return TRUE;
+    }
+    case TB_PAGEUP: clickAt(first); return TRUE;
+    case TB_PAGEDOWN: clickAt(last); return TRUE;
+    case TB_THUMBPOSITION:
+    case TB_THUMBTRACK: {
+      const long long low = SendMessageW(track, TBM_GETRANGEMIN, 0, 0);
+      const long long high = SendMessageW(track, TBM_GETRANGEMAX, 0, 0);
+      const long long target = std::clamp<long long>(count, low, high);
+      const int along = high > low ? first + static_cast<int>((target - low) * (last - first) / (high - low)) : first;
+      const POINT from{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+      const POINT to = vertical ? POINT{from.x, along} : POINT{along, from.y};
+      return LumoDrag(track, from, to);
+    }
+    default: return FALSE;
+  }
 }
 
 }  // namespace
-
-BOOL ChooseListViewRow(HWND control, int row) {
-  if (row >= SendMessageW(control, LVM_GETITEMCOUNT, 0, 0)) return FALSE;
-  RECT label{LVIR_LABEL, 0, 0, 0};
-  if (!SendMessageW(control, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label)) ||
-      label.right <= label.left)
-    return FALSE;
-  RECT client{};
-  GetClientRect(control, &client);
-  const int top = static_cast<int>(SendMessageW(control, LVM_GETTOPINDEX, 0, 0));
-  const int perPage = static_cast<int>(SendMessageW(control, LVM_GETCOUNTPERPAGE, 0, 0));
-  const int next = PostScrollTo(control, top, perPage, row);
-  const int height = label.bottom - label.top;
-  const int y = label.top + (top - next) * height + height / 2;
-  const int x = std::min(label.left + 4, std::max(static_cast<int>(client.right) - 1, 0));
-  PostClick(control, x, y);
-  return TRUE;
-}
-
 }  // namespace lumo::platform::detail
 
 using namespace lumo::platform::detail;
 
-LUMO_API BOOL LumoChooseTreeItem(HWND tree, HTREEITEM item) {
-  if (!IsWindowVisible(tree) || !IsWindowEnabled(tree) || !IsTree(tree) || item == nullptr) return FALSE;
-  TVITEMW probe{TVIF_STATE, item, 0, 0, nullptr, 0, 0, 0, 0, 0};
-  if (!SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&probe))) return FALSE;
-  std::vector<HTREEITEM> closed;  // the collapsed parents, outermost first
-  for (HTREEITEM at = NextOf(tree, TVGN_PARENT, item); at != nullptr; at = NextOf(tree, TVGN_PARENT, at))
-    if (!Expanded(tree, at)) closed.insert(closed.begin(), at);
-  // Where texts start: measured on an item shown now, one indent further a level.
-  const HTREEITEM shownNow = closed.empty() ? item : closed.front();
-  RECT text{};
-  std::memcpy(&text, &shownNow, sizeof shownNow);
-  if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text))) return FALSE;
-  const int indent = static_cast<int>(SendMessageW(tree, TVM_GETINDENT, 0, 0));
-  const int height = static_cast<int>(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
-  const int perPage = std::max(static_cast<int>(SendMessageW(tree, TVM_GETVISIBLECOUNT, 0, 0)), 1);
-  const int baseLevel = LevelOf(tree, shownNow);
-  auto textLeft = [&](HTREEITEM at) { return static_cast<int>(text.left) + (LevelOf(tree, at) - baseLevel) * indent; };
+LUMO_API BOOL LumoSpin(HWND updown, int steps) {
+  if (!Usable(updown) || ClassOf(updown) != u"MSCTLS_UPDOWN32") return FALSE;
+  RECT client{};
+  GetClientRect(updown, &client);
+  const bool horizontal = (GetWindowLongW(updown, GWL_STYLE) & UDS_HORZ) != 0;
+  const bool up = steps > 0;
+  // The middle of the arrow's half of the control.
+  const int x = horizontal ? (up ? client.right * 3 / 4 : client.right / 4) : client.right / 2;
+  const int y = horizontal ? client.bottom / 2 : (up ? client.bottom / 4 : client.bottom * 3 / 4);
+  for (int i = 0; i < std::abs(steps); ++i) Click(updown, x, y);
+  return TRUE;
+}
 
-  std::set<HTREEITEM> opened;
-  std::vector<HTREEITEM> rows;
-  Rows(tree, NextOf(tree, TVGN_ROOT, nullptr), opened, rows);
-  int top = std::max(RowOf(rows, NextOf(tree, TVGN_FIRSTVISIBLE, nullptr)), 0);
-  for (HTREEITEM parent : closed) {
-    rows.clear();
-    Rows(tree, NextOf(tree, TVGN_ROOT, nullptr), opened, rows);
-    const int row = RowOf(rows, parent);
-    if (row < 0) return FALSE;
-    top = PostScrollTo(tree, top, perPage, row);
-    // The button sits in the middle of the indent before the text.
-    PostClick(tree, textLeft(parent) - indent / 2 - 1, (row - top) * height + height / 2);
-    opened.insert(parent);
-  }
-  rows.clear();
-  Rows(tree, NextOf(tree, TVGN_ROOT, nullptr), opened, rows);
-  const int row = RowOf(rows, item);
-  if (row < 0) return FALSE;
-  top = PostScrollTo(tree, top, perPage, row);
-  PostClick(tree, textLeft(item) + 2, (row - top) * height + height / 2);
+LUMO_API BOOL LumoScroll(HWND window, int code, int count) {
+  const bool thumb = code == SB_THUMBPOSITION || code == SB_THUMBTRACK;
+  if (!Usable(window) || (count < 0 && !thumb)) return FALSE;
+  const std::u16string kind = ClassOf(window);
+  if (kind == u"SCROLLBAR") return ScrollBar(window, code, count);
+  if (kind == u"MSCTLS_TRACKBAR32") return TrackBar(window, code, count);
+  return FALSE;
+}
+
+LUMO_API BOOL LumoHover(HWND window) {
+  if (!IsWindowVisible(window)) return FALSE;
+  RECT client{};
+  GetClientRect(window, &client);
+  const POINT at{client.right / 2, client.bottom / 2};
+  POINT screen = at;
+  ClientToScreen(window, &screen);
+  NotePointer(window, screen);
+  SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+  const int delay = HoverDelay(window);
+  if (delay >= 0) LumoAdvanceClock(static_cast<DWORD>(delay) + 1);
   return TRUE;
 }

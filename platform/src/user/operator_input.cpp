@@ -3,6 +3,7 @@
 
 #include "internal/text.h"
 #include "user/operator_controls.h"
+#include "user/tooltips.h"
 #include "user/window_table.h"
 #include "win32/comctl.h"
 #include "win32/testing/user.h"
@@ -35,6 +36,12 @@ void Describe(HWND hwnd, HWND parent, std::vector<LumoWindowInfo>& out) {
   for (HWND child : children) Describe(child, hwnd, out);
 }
 
+// The pointer goes where the operator's mouse input lands.
+void MovePointer(HWND window, POINT client) {
+  ClientToScreen(window, &client);
+  NotePointer(window, client);
+}
+
 HWND KeyboardTarget() {
   const HWND focus = GetFocus();
   return focus != nullptr ? focus : GetActiveWindow();
@@ -59,6 +66,7 @@ LUMO_API BOOL LumoClick(HWND window) {
   RECT client;
   GetClientRect(window, &client);
   const LPARAM at = MAKELPARAM((client.right - client.left) / 2, (client.bottom - client.top) / 2);
+  MovePointer(window, POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)});
   PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
   PostMessageW(window, WM_LBUTTONUP, 0, at);
   return TRUE;
@@ -126,6 +134,7 @@ LUMO_API BOOL LumoChooseRow(HWND control, int row) {
 
 LUMO_API BOOL LumoDrag(HWND window, POINT from, POINT to) {
   if (!IsWindowVisible(window) || !IsWindowEnabled(window)) return FALSE;
+  MovePointer(window, to);
   PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
   PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
   PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));

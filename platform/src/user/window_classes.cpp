@@ -33,6 +33,8 @@ constexpr SystemClass kSystemClasses[] = {
     {u"SysTabControl32", 0xC001, CS_DBLCLKS | CS_GLOBALCLASS, 0, TabControlProc},
     {u"SysListView32", 0xC008, CS_DBLCLKS | CS_GLOBALCLASS, 0, ListViewProc},
     {u"SysTreeView32", 0xC009, CS_DBLCLKS | CS_GLOBALCLASS, 0, TreeViewProc},
+    {u"msctls_trackbar32", 0xC002, CS_DBLCLKS | CS_GLOBALCLASS, 0, TrackBarProc},
+    {u"tooltips_class32", 0xC003, CS_DBLCLKS | CS_GLOBALCLASS | CS_SAVEBITS, 0, TooltipProc},
 };
 
 std::shared_ptr<WindowClass> ClassOfWindow(HWND hwnd) {

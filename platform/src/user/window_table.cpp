@@ -28,7 +28,9 @@ struct WindowTable {
   std::vector<Slot> slots{1};  // slot 0 unused
   std::vector<std::size_t> freeSlots;
   std::vector<std::shared_ptr<WindowClass>> classes;
-  ATOM nextAtom = 0xC010;  // registered class atoms start here; those below are the common controls'
+  // Registered class atoms start past the block the common control classes take (0xC000 ...),
+  // so that no atom names two classes.
+  ATOM nextAtom = 0xC010;
   InputState input;
 };
 

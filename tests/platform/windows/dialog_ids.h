@@ -49,5 +49,13 @@
 #define IDC_PIC_PUSHLIKE 517
 #define IDC_PIC_BUTTON 518
 #define IDC_PIC_GROUP 519
+/* Track bar, up-down, scroll bar and tooltips: 400-499 */
+#define IDD_TRACKBAR 400
+#define IDC_TB_TRACK 401
+#define IDC_TB_BUDDY 402
+#define IDC_TB_SPIN 403
+#define IDC_TB_SCROLL 404
+#define IDC_TB_TIP_ONE 405
+#define IDC_TB_TIP_TWO 406
 
 #endif
