@@ -92,8 +92,7 @@
 #define LVHT_ABOVE 0x0008
 #define LVHT_BELOW 0x0010
 
-// A text the parent would supply on demand; the list keeps an empty text for it.
-#define LPSTR_TEXTCALLBACKW ((LPWSTR)(LONG_PTR)-1)
+// A text the parent would supply on demand (LPSTR_TEXTCALLBACKW) the list keeps as an empty text.
 
 #define LVM_FIRST 0x1000
 #define LVM_GETITEMCOUNT (LVM_FIRST + 4)
