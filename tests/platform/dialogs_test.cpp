@@ -23,6 +23,8 @@ struct Seen {
   std::vector<std::pair<int, int>> commands;  // (id, notification)
   std::vector<UINT> checkAtCommand;           // BM_GETCHECK of the control when WM_COMMAND came
   bool endOnCancel = true;
+  std::vector<std::pair<int, HANDLE>> help;  // WM_HELP: (control id, window) asked about
+  std::vector<HWND> contextMenus;           // WM_CONTEXTMENU: the window clicked
 };
 
 INT_PTR CALLBACK TestDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -41,6 +43,13 @@ INT_PTR CALLBACK TestDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       if (id == IDOK || id == IDC_APPLY || (id == IDCANCEL && seen->endOnCancel)) EndDialog(dialog, id);
       return TRUE;
     }
+    case WM_HELP: {
+      const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+      if (info->cbSize == sizeof(HELPINFO) && info->iContextType == HELPINFO_WINDOW)
+        seen->help.emplace_back(info->iCtrlId, info->hItemHandle);
+      return TRUE;
+    }
+    case WM_CONTEXTMENU: seen->contextMenus.push_back(reinterpret_cast<HWND>(wParam)); return TRUE;
     default: return FALSE;
   }
 }
@@ -192,6 +201,31 @@ TEST_F(DialogsTest, KeysMoveTheFocusChooseRadioButtonsAndEnterPressesTheDefaultB
   EXPECT_EQ(focusAfter, (std::vector<int>{IDC_CHECK, IDC_ONE, IDC_TWO, IDC_TRISTATE}));
   EXPECT_EQ(seen.commands,
             (std::vector<std::pair<int, int>>{{IDC_TWO, BN_CLICKED}, {IDOK, BN_CLICKED}}));
+}
+
+// F1 asks for help about the control with the keyboard, a right click for the clicked control's
+// context menu; both reach the dialog from the control.
+TEST_F(DialogsTest, F1AndTheRightButtonAskTheDialogForHelpAndAContextMenu) {
+  Script script;
+  script.steps = {
+      [](HWND) { LumoPressKey(VK_F1); },  // the edit has the focus
+      [](HWND dialog) { LumoRightClick(GetDlgItem(dialog, IDC_CHECK)); },
+      [](HWND dialog) { LumoRightClick(GetDlgItem(dialog, IDOK)); },
+      [](HWND dialog) { LumoClick(GetDlgItem(dialog, IDOK)); },
+  };
+  Seen seen;
+  HWND edit = nullptr;
+  HWND check = nullptr;
+  HWND ok = nullptr;
+  script.steps.insert(script.steps.begin(), [&](HWND dialog) {
+    edit = GetDlgItem(dialog, IDC_NAME);
+    check = GetDlgItem(dialog, IDC_CHECK);
+    ok = GetDlgItem(dialog, IDOK);
+  });
+  EXPECT_EQ(Run(IDD_CONTROLS, script, seen), IDOK);
+  EXPECT_EQ(seen.help, (std::vector<std::pair<int, HANDLE>>{{IDC_NAME, edit}}));
+  EXPECT_EQ(seen.contextMenus, (std::vector<HWND>{check, ok}));
+  EXPECT_EQ(seen.commands, (std::vector<std::pair<int, int>>{{IDOK, BN_CLICKED}}));
 }
 
 TEST_F(DialogsTest, EnterOnAPushButtonPressesItAndEscapeCancels) {

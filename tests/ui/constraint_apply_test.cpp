@@ -430,18 +430,17 @@ TEST_F(ConstraintApply, TheConflictDialogShowsItsRowsInTwoListViews) {
   EXPECT_EQ(Get(16), 2);
 }
 
-// Asks the conflict dialog for help as F1 over the change list and a right click on OK do,
-// then cancels.
+// Asks the conflict dialog for help as a person does: F1 with the change list focused and a
+// right click on OK, then cancels.
 BOOL AskForHelp(HWND window, void* context) {
-  bool& asked = *static_cast<bool*>(context);
-  if (asked) return TRUE;
-  asked = true;
-  const HWND list = GetDlgItem(window, IDC_CHANGE_LIST);
-  HELPINFO help{sizeof(HELPINFO), HELPINFO_WINDOW, IDC_CHANGE_LIST, list, 0, {10, 10}};
-  SendMessageW(list, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
-  const HWND ok = GetDlgItem(window, IDOK);
-  SendMessageW(ok, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(ok), MAKELPARAM(5, 5));
-  return LumoClick(GetDlgItem(window, IDCANCEL));
+  int& step = *static_cast<int*>(context);
+  switch (step++) {
+    case 0:
+      SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window, IDC_CHANGE_LIST)), TRUE);
+      return LumoPressKey(VK_F1);
+    case 1: return LumoRightClick(GetDlgItem(window, IDOK));
+    default: return LumoClick(GetDlgItem(window, IDCANCEL));
+  }
 }
 
 class ConflictDialogHelp : public ConstraintApply {
@@ -464,11 +463,11 @@ class ConflictDialogHelp : public ConstraintApply {
   std::vector<LumoHelpCall> Run() {
     LumoClearHelpCalls();
     Set(16, 2);
-    bool asked = false;
-    LumoSetOperator(AskForHelp, &asked);
+    int step = 0;
+    LumoSetOperator(AskForHelp, &step);
     EXPECT_EQ(Apply(267, 1), kApplyUnchanged);
     LumoSetOperator(nullptr, nullptr);
-    EXPECT_TRUE(asked);
+    EXPECT_GE(step, 3);
     std::vector<LumoHelpCall> calls(static_cast<std::size_t>(LumoHelpCallCount()));
     for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_TRUE(LumoGetHelpCall(static_cast<int>(i), &calls[i]));
     return calls;

@@ -96,6 +96,21 @@ LUMO_API LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARA
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) return SendMessageW(hWnd, WM_CLOSE, 0, 0);
       return 0;
+    case WM_KEYF1: {
+      // Help about the window that had the keyboard when F1 was pressed.
+      RECT rect{};
+      GetWindowRect(hWnd, &rect);
+      HELPINFO help{sizeof(HELPINFO), HELPINFO_WINDOW, GetDlgCtrlID(hWnd), hWnd, 0,
+                    POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}};
+      SendMessageW(hWnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+      return 0;
+    }
+    case WM_RBUTTONUP: {
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(hWnd, &at);
+      SendMessageW(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(at.x, at.y));
+      return 0;
+    }
     case WM_HELP:
       if (HWND target = UpwardTarget(*window, true)) return SendMessageW(target, Msg, wParam, lParam);
       return 0;

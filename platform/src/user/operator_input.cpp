@@ -61,21 +61,31 @@ LUMO_API int LumoDescribeWindows(HWND window, LumoWindowInfo* out, int capacity)
   return static_cast<int>(tree.size());
 }
 
-LUMO_API BOOL LumoClick(HWND window) {
+namespace {
+
+BOOL ClickMiddle(HWND window, UINT down, WPARAM held, UINT up) {
   if (!IsWindowVisible(window) || !IsWindowEnabled(window)) return FALSE;
   RECT client;
   GetClientRect(window, &client);
   const LPARAM at = MAKELPARAM((client.right - client.left) / 2, (client.bottom - client.top) / 2);
   MovePointer(window, POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)});
-  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(window, WM_LBUTTONUP, 0, at);
+  PostMessageW(window, down, held, at);
+  PostMessageW(window, up, 0, at);
   return TRUE;
 }
+
+}  // namespace
+
+LUMO_API BOOL LumoClick(HWND window) { return ClickMiddle(window, WM_LBUTTONDOWN, MK_LBUTTON, WM_LBUTTONUP); }
+
+LUMO_API BOOL LumoRightClick(HWND window) { return ClickMiddle(window, WM_RBUTTONDOWN, MK_RBUTTON, WM_RBUTTONUP); }
 
 LUMO_API BOOL LumoPressKey(UINT virtualKey) {
   const HWND target = KeyboardTarget();
   if (target == nullptr) return FALSE;
   PostMessageW(target, WM_KEYDOWN, virtualKey, kKeyDown);
+  // The system asks for help on F1 as the key goes down.
+  if (virtualKey == VK_F1) PostMessageW(target, WM_KEYF1, 0, 0);
   PostMessageW(target, WM_KEYUP, virtualKey, kKeyUp);
   return TRUE;
 }

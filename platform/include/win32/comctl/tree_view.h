@@ -89,16 +89,6 @@ using HTREEITEM = TreeItemTag*;
 #define TVHT_TORIGHT 0x0400
 #define TVHT_TOLEFT 0x0800
 
-#ifndef VK_MULTIPLY
-#define VK_MULTIPLY 0x6A
-#endif
-#ifndef VK_ADD
-#define VK_ADD 0x6B
-#endif
-#ifndef VK_SUBTRACT
-#define VK_SUBTRACT 0x6D
-#endif
-
 #define TV_FIRST 0x1100
 #define TVM_DELETEITEM (TV_FIRST + 1)
 #define TVM_EXPAND (TV_FIRST + 2)

@@ -54,7 +54,9 @@ LUMO_API int LumoDescribeWindows(HWND window, LumoWindowInfo* out, int capacity)
 // A left click at the middle of the window (button down and up); FALSE for a stale, hidden or
 // disabled window.
 LUMO_API BOOL LumoClick(HWND window);
-// A key pressed and released, to the window with the focus.
+// A right click at the middle of the window, which asks for its context menu.
+LUMO_API BOOL LumoRightClick(HWND window);
+// A key pressed and released, to the window with the focus; F1 also asks that window for help.
 LUMO_API BOOL LumoPressKey(UINT virtualKey);
 // Text typed character by character into the window with the focus.
 LUMO_API BOOL LumoTypeText(const WCHAR* text);

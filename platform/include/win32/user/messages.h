@@ -48,6 +48,8 @@ using LPMSG = MSG*;
 #define WM_WINDOWPOSCHANGED 0x0047
 #define WM_NOTIFY 0x004E
 #define WM_HELP 0x0053
+// Posted after F1's WM_KEYDOWN; DefWindowProc answers it with WM_HELP for the window.
+#define WM_KEYF1 0x004D
 #define WM_CONTEXTMENU 0x007B
 #define WM_STYLECHANGING 0x007C
 #define WM_STYLECHANGED 0x007D
@@ -127,6 +129,9 @@ using LPHELPINFO = HELPINFO*;
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
 #define VK_DELETE 0x2E
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SUBTRACT 0x6D
 #define VK_F1 0x70
 #define VK_LBUTTON 0x01
 #define VK_RBUTTON 0x02
@@ -148,8 +153,9 @@ using LPHELPINFO = HELPINFO*;
 // inside. 0 with ERROR_INVALID_WINDOW_HANDLE for a stale handle.
 LUMO_API LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LUMO_API LRESULT WINAPI CallWindowProcW(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
-// The default handling: window text, WM_CLOSE destroys, WM_HELP and WM_CONTEXTMENU of a child
-// go to its parent.
+// The default handling: window text, WM_CLOSE destroys, F1 (WM_KEYF1) asks for WM_HELP and a
+// right button release for WM_CONTEXTMENU, and a child's WM_HELP and WM_CONTEXTMENU go to its
+// parent.
 LUMO_API LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // Queues the message for the window's thread (hWnd null: the calling thread).
 LUMO_API BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
