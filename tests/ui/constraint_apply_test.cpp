@@ -16,6 +16,7 @@
 #include "win32/kernel.h"
 #include "win32/registry.h"
 #include "win32/shell.h"
+#include "win32/testing/pictures.h"
 #include "win32/testing/shell.h"
 #include "win32/testing/user.h"
 #include "win32/user.h"
@@ -367,6 +368,7 @@ struct ListReader {
   Shown conflicts;
   Shown changes;
   bool read = false;
+  bool pictured = false;
 
   static Shown Read(HWND list, int columns) {
     Shown shown;
@@ -402,6 +404,8 @@ struct ListReader {
     self->read = true;
     self->conflicts = Read(GetDlgItem(window, IDC_CONFLICT_LIST), 2);
     self->changes = Read(GetDlgItem(window, IDC_CHANGE_LIST), 3);
+    // For a person to look at: the dialog as the user sees it.
+    self->pictured = LumoSaveWindowPicture(window, LUMO_PICTURES_DIR "/conflict_dialog.png") != FALSE;
     return LumoClick(GetDlgItem(window, IDCANCEL));
   }
 };
@@ -415,6 +419,7 @@ TEST_F(ConstraintApply, TheConflictDialogShowsItsRowsInTwoListViews) {
   EXPECT_EQ(Apply(267, 1), kApplyUnchanged);
   LumoSetOperator(nullptr, nullptr);
   ASSERT_TRUE(reader.read);
+  EXPECT_TRUE(reader.pictured);
   using Rows = std::vector<std::vector<std::u16string>>;
   EXPECT_EQ(reader.conflicts.rows, (Rows{{u"PaperType", u"Thick paper"}, {u"Duplex", u"Long edge"}}));
   EXPECT_EQ(reader.changes.rows, (Rows{{u"Duplex", u"Long edge", u"Off"}, {u"Staple", u"Top left", u"Off"}}));
