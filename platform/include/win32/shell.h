@@ -115,3 +115,28 @@ using PFNCOMMONPROPERTYSHEETUIW = LONG(WINAPI*)(HWND hWndOwner, PFNPROPSHEETUI p
 LUMO_API BOOL WINAPI WinHelpW(HWND hWndMain, LPCWSTR lpszHelp, UINT uCommand, ULONG_PTR dwData);
 
 // ==== End of the help section ====
+
+// ==== Shell execute (shell execute section) ====
+// ShellExecuteW opens a file or address with a verb. Nothing runs on the headless desktop:
+// each call is recorded (win32/testing/shell.h). The answer is above 32 on success, else an
+// SE_ERR_* code (a missing or empty file answers SE_ERR_FNF, the same value as
+// ERROR_FILE_NOT_FOUND).
+
+#define SE_ERR_FNF 2
+#define SE_ERR_PNF 3
+#define SE_ERR_ACCESSDENIED 5
+#define SE_ERR_OOM 8
+#define SE_ERR_SHARE 26
+#define SE_ERR_ASSOCINCOMPLETE 27
+#define SE_ERR_DDETIMEOUT 28
+#define SE_ERR_DDEFAIL 29
+#define SE_ERR_DDEBUSY 30
+#define SE_ERR_NOASSOC 31
+#define SE_ERR_DLLNOTFOUND 32
+
+LUMO_API HINSTANCE WINAPI ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters,
+                                        LPCWSTR lpDirectory, INT nShowCmd);
+LUMO_API HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
+                                        LPCSTR lpDirectory, INT nShowCmd);
+
+// ==== End of the shell execute section ====
