@@ -191,3 +191,5 @@ LUMO_API BOOL WINAPI GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD dwHandle,
 LUMO_API BOOL WINAPI VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffer, UINT* puLen);
 
 // ==== End of the version section ====
+
+#include "win32/common_dialogs.h"
