@@ -346,6 +346,26 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"colour table too long", "mono_icon.ico", 22 + 32, {3, 0, 0, 0}},
                       Damage{"mask cut off", "mono_icon.ico", SIZE_MAX, {}, 300}));
 
+TEST_F(IconsTest, IconGroupsWithDamagedOrMissingImagesAreRefused) {
+  const fs::path dir = root() / "drive_c" / "drivers";
+  fs::copy_file(fs::path(LUMO_MODTEST_DIR) / "libmodtest_badres.so", dir / "badres.dll");
+  HMODULE bad = LoadLibraryW(u"C:\\drivers\\badres.dll");
+  ASSERT_NE(bad, nullptr);
+  const struct {
+    int group;
+    DWORD error;
+  } cases[] = {{3, ERROR_INVALID_DATA},  // PNG image
+               {4, ERROR_INVALID_DATA},  // image sizes beyond its data
+               {5, ERROR_RESOURCE_NAME_NOT_FOUND}};
+  for (const auto& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(LoadIconW(bad, MAKEINTRESOURCEW(c.group)), nullptr) << c.group;
+    EXPECT_EQ(GetLastError(), c.error) << c.group;
+    EXPECT_EQ(LoadImageW(bad, MAKEINTRESOURCEW(c.group), IMAGE_ICON, 16, 16, 0), nullptr) << c.group;
+  }
+  FreeLibrary(bad);
+}
+
 TEST_F(IconsTest, EveryCutOfAnIconFileIsRefused) {
   const std::vector<BYTE> whole = ReadImage("mono_icon.ico");
   for (std::size_t cut = 0; cut < whole.size(); ++cut) {

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   ERROR_RESOURCE_DATA_NOT_FOUND},
                       MissingCase{"resources but no version", "modtest_linked", u"C:\\drivers\\module.dll",
                                   ERROR_RESOURCE_TYPE_NOT_FOUND},
-                      MissingCase{"a version block longer than its data", "modtest_badversion",
+                      MissingCase{"a version block longer than its data", "modtest_badres",
                                   u"C:\\drivers\\module.dll", ERROR_INVALID_DATA}));
 
 TEST_F(VersionInfoTest, AShortBufferIsRefusedAndLeftUntouched) {

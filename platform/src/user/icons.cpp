@@ -35,14 +35,13 @@ IconTable& Table() {
   return table;
 }
 
-// Shared images stay for the life of the process, as the system keeps them; only the
-// non-shared ones of a test are dropped.
+// Shared images are keyed by module address, which a module loaded after a reset may reuse:
+// a reset forgets them all.
 void ResetIcons() {
   IconTable& table = Table();
   std::lock_guard lock(table.mutex);
-  for (auto it = table.icons.begin(); it != table.icons.end();) {
-    it = it->second->shared ? std::next(it) : table.icons.erase(it);
-  }
+  table.icons.clear();
+  table.shared.clear();
 }
 const ResetRegistrar kReset(ResetIcons);
 
