@@ -15,13 +15,13 @@ INT_PTR Answer(HINSTANCE result) { return reinterpret_cast<INT_PTR>(result); }
 
 TEST_F(ShellExecuteTest, OpenIsRecordedAndSucceeds) {
   const auto owner = reinterpret_cast<HWND>(0x10);
-  EXPECT_GT(Answer(ShellExecuteW(owner, u"open", u"http://192.168.0.5", nullptr, nullptr, SW_SHOW)), 32);
+  EXPECT_GT(Answer(ShellExecuteW(owner, u"open", u"http://10.0.0.5", nullptr, nullptr, SW_SHOW)), 32);
   ASSERT_EQ(LumoShellExecuteCount(), 1);
   LumoShellExecuteCall call{};
   ASSERT_TRUE(LumoGetShellExecute(0, &call));
   EXPECT_EQ(call.owner, owner);
   EXPECT_EQ(std::u16string(call.verb), u"open");
-  EXPECT_EQ(std::u16string(call.file), u"http://192.168.0.5");
+  EXPECT_EQ(std::u16string(call.file), u"http://10.0.0.5");
   EXPECT_EQ(std::u16string(call.parameters), u"");
   EXPECT_EQ(std::u16string(call.directory), u"");
   EXPECT_EQ(call.showCommand, SW_SHOW);
