@@ -147,7 +147,7 @@ TEST_P(ResourceMissTest, ReportsWhatIsMissing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResourceMissTest,
-    ::testing::Values(MissCase{MAKEINTRESOURCEW(1), RT_BITMAP, ERROR_RESOURCE_TYPE_NOT_FOUND},
+    ::testing::Values(MissCase{MAKEINTRESOURCEW(1), RT_MENU, ERROR_RESOURCE_TYPE_NOT_FOUND},
                       MissCase{MAKEINTRESOURCEW(1), u"NOTYPE", ERROR_RESOURCE_TYPE_NOT_FOUND},
                       MissCase{MAKEINTRESOURCEW(1), u"RCWMX", ERROR_RESOURCE_TYPE_NOT_FOUND},
                       MissCase{MAKEINTRESOURCEW(999), RT_RCDATA, ERROR_RESOURCE_NAME_NOT_FOUND},

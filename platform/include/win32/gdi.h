@@ -1003,3 +1003,4 @@ LUMO_API BOOL WINAPI PlayEnhMetaFileRecord(HDC hdc, LPHANDLETABLE pht, const ENH
 // there is nothing to tell.
 LUMO_API UINT WINAPI LumoGetEnhMetaFileError(LPSTR buffer, UINT size);
 LUMO_API UINT WINAPI LumoGetEnhMetaFileSkipped(LPSTR buffer, UINT size);
+#include "win32/icm.h"

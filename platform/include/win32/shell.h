@@ -115,3 +115,81 @@ using PFNCOMMONPROPERTYSHEETUIW = LONG(WINAPI*)(HWND hWndOwner, PFNPROPSHEETUI p
 LUMO_API BOOL WINAPI WinHelpW(HWND hWndMain, LPCWSTR lpszHelp, UINT uCommand, ULONG_PTR dwData);
 
 // ==== End of the help section ====
+
+// ==== Shell execute (shell execute section) ====
+// ShellExecuteW opens a file or address with a verb. Nothing runs on the headless desktop:
+// each call is recorded (win32/testing/shell.h). The answer is above 32 on success, else an
+// SE_ERR_* code (a missing or empty file answers SE_ERR_FNF, the same value as
+// ERROR_FILE_NOT_FOUND).
+
+#define SE_ERR_FNF 2
+#define SE_ERR_PNF 3
+#define SE_ERR_ACCESSDENIED 5
+#define SE_ERR_OOM 8
+#define SE_ERR_SHARE 26
+#define SE_ERR_ASSOCINCOMPLETE 27
+#define SE_ERR_DDETIMEOUT 28
+#define SE_ERR_DDEFAIL 29
+#define SE_ERR_DDEBUSY 30
+#define SE_ERR_NOASSOC 31
+#define SE_ERR_DLLNOTFOUND 32
+
+LUMO_API HINSTANCE WINAPI ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters,
+                                        LPCWSTR lpDirectory, INT nShowCmd);
+LUMO_API HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters,
+                                        LPCSTR lpDirectory, INT nShowCmd);
+
+// ==== End of the shell execute section ====
+
+// ==== Version information (version section) ====
+// The VERSIONINFO resource of a module file, read without running the module. Size 0 with
+// ERROR_FILE_NOT_FOUND (no such file), ERROR_RESOURCE_DATA_NOT_FOUND (not a module, or one
+// without resources), ERROR_RESOURCE_TYPE_NOT_FOUND (resources but no version), or
+// ERROR_INVALID_DATA (a damaged block). GetFileVersionInfoW fails with
+// ERROR_INSUFFICIENT_BUFFER when dwLen is short of the size: a cut block could not be read safely.
+
+#define VS_FFI_SIGNATURE 0xFEEF04BDL
+#define VS_FFI_STRUCVERSION 0x00010000L
+#define VS_FFI_FILEFLAGSMASK 0x0000003FL
+#define VS_FF_DEBUG 0x00000001L
+#define VS_FF_PRERELEASE 0x00000002L
+#define VS_FF_PATCHED 0x00000004L
+#define VS_FF_PRIVATEBUILD 0x00000008L
+#define VS_FF_INFOINFERRED 0x00000010L
+#define VS_FF_SPECIALBUILD 0x00000020L
+#define VOS_NT_WINDOWS32 0x00040004L
+#define VFT_UNKNOWN 0x00000000L
+#define VFT_APP 0x00000001L
+#define VFT_DLL 0x00000002L
+#define VFT_DRV 0x00000003L
+#define VFT2_UNKNOWN 0x00000000L
+#define VFT2_DRV_PRINTER 0x00000001L
+
+struct VS_FIXEDFILEINFO {
+  DWORD dwSignature;
+  DWORD dwStrucVersion;
+  DWORD dwFileVersionMS;
+  DWORD dwFileVersionLS;
+  DWORD dwProductVersionMS;
+  DWORD dwProductVersionLS;
+  DWORD dwFileFlagsMask;
+  DWORD dwFileFlags;
+  DWORD dwFileOS;
+  DWORD dwFileType;
+  DWORD dwFileSubtype;
+  DWORD dwFileDateMS;
+  DWORD dwFileDateLS;
+};
+static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
+
+LUMO_API DWORD WINAPI GetFileVersionInfoSizeW(LPCWSTR lptstrFilename, LPDWORD lpdwHandle);
+LUMO_API BOOL WINAPI GetFileVersionInfoW(LPCWSTR lptstrFilename, DWORD dwHandle, DWORD dwLen, LPVOID lpData);
+// lpSubBlock: "\\" (the VS_FIXEDFILEINFO), "\\VarFileInfo\\Translation" (language and code
+// page WORD pairs), "\\StringFileInfo\\040904b0\\FileVersion" (a string; *puLen counts its
+// characters with the terminator). Keys compare without regard to case. FALSE when the path
+// names nothing or a block inside is damaged.
+LUMO_API BOOL WINAPI VerQueryValueW(LPCVOID pBlock, LPCWSTR lpSubBlock, LPVOID* lplpBuffer, UINT* puLen);
+
+// ==== End of the version section ====
+
+#include "win32/common_dialogs.h"

@@ -6,6 +6,7 @@
 
 #include "internal/reset.h"
 #include "internal/text.h"
+#include "shell/shell_records.h"
 #include "win32/shell.h"
 #include "win32/testing/shell.h"
 #include "win32/user.h"
@@ -98,10 +99,7 @@ LUMO_API BOOL LumoGetHelpCall(int index, LumoHelpCall* out) {
   const HelpCall& call = state.calls[static_cast<size_t>(index)];
   *out = LumoHelpCall{};
   out->window = call.window;
-  const size_t room = sizeof(out->helpFile) / sizeof(out->helpFile[0]) - 1;
-  const size_t n = std::min(call.helpFile.size(), room);
-  std::copy_n(call.helpFile.data(), n, out->helpFile);
-  out->helpFile[n] = 0;
+  CopyCut(call.helpFile, out->helpFile);
   out->command = call.command;
   out->data = call.data;
   out->controlId = call.controlId;

@@ -26,3 +26,23 @@ LUMO_API BOOL LumoGetHelpCall(int index, LumoHelpCall* call);
 // for an index out of range.
 LUMO_API int LumoGetHelpPairs(int index, DWORD* pairs, int capacity);
 LUMO_API void LumoClearHelpCalls(void);
+
+// ---- Shell execute ----
+// One ShellExecuteW/A call as it was made (ANSI texts converted); null texts read as empty.
+typedef struct LumoShellExecuteCall {
+  HWND owner;
+  WCHAR verb[32];
+  WCHAR file[1024];
+  WCHAR parameters[260];
+  WCHAR directory[260];
+  int showCommand;
+  INT_PTR answer;  // what the call returned
+} LumoShellExecuteCall;
+
+// The next ShellExecuteW/A call answers `code` (an SE_ERR_* value, 32 or less) instead of
+// succeeding; it is still recorded. A code above 32 turns the fault off.
+LUMO_API void LumoShellExecuteFailNext(int code);
+LUMO_API int LumoShellExecuteCount(void);
+// Call `index`, texts cut to the room; FALSE for an index out of range or a null record.
+LUMO_API BOOL LumoGetShellExecute(int index, LumoShellExecuteCall* call);
+LUMO_API void LumoClearShellExecutes(void);

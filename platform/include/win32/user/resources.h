@@ -32,3 +32,5 @@ LUMO_API BOOL WINAPI FreeResource(HGLOBAL hResData);
 // stores a read-only pointer to the text (not terminated) in *lpBuffer and returns its length.
 LUMO_API int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax);
 LUMO_API int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);
+
+#include "win32/user/icons.h"
