@@ -400,4 +400,25 @@ TEST_F(IconsTest, AStaticKeepsTheIconItIsGiven) {
   DestroyWindow(dialog);
 }
 
+// A static's icon is drawn on its face: the masked corner shows the face, the rest the image.
+TEST_F(IconsTest, AStaticShowsItsIconOnItsFace) {
+  HWND picture = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE | SS_ICON, 0, 0, 40, 40, nullptr, nullptr,
+                                 nullptr, nullptr);
+  ASSERT_NE(picture, nullptr);
+  SendMessageW(picture, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(module_, MAKEINTRESOURCEW(1))), 0);
+  int width = 0;
+  int height = 0;
+  std::vector<DWORD> pixels(40 * 40);
+  ASSERT_TRUE(LumoWindowPicture(picture, &width, &height, pixels.data(), static_cast<int>(pixels.size())));
+  ASSERT_EQ(width, 40);
+  const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y * width + x)]; };
+  const DWORD face = GetSysColor(COLOR_BTNFACE);
+  const DWORD face0RGB = (face & 0xFF) << 16 | (face & 0xFF00) | (face >> 16 & 0xFF);
+  EXPECT_EQ(at(3, 3), face0RGB);  // transparent corner
+  EXPECT_EQ(at(8, 3), 0xFF0000u);
+  EXPECT_EQ(at(31, 31), 0x0000FFu);
+  EXPECT_EQ(at(35, 35), face0RGB);  // beyond the icon
+  DestroyWindow(picture);
+}
+
 }  // namespace

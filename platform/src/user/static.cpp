@@ -60,6 +60,23 @@ void DrawBitmap(HDC hdc, HBITMAP bitmap, const RECT& client, bool center) {
   DeleteDC(source);
 }
 
+// An icon at its own size, at the top left or centred; a stale handle leaves the face plain.
+void DrawIconImage(HDC hdc, HICON icon, const RECT& client, bool center) {
+  if (icon == nullptr) return;
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return;
+  BITMAP mask{};
+  GetObjectW(info.hbmMask, sizeof mask, &mask);
+  const int width = mask.bmWidth;
+  // A monochrome icon's mask holds the AND mask over the XOR image: half its height is the icon.
+  const int height = info.hbmColor != nullptr ? mask.bmHeight : mask.bmHeight / 2;
+  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  const int x = center ? (client.right - width) / 2 : 0;
+  const int y = center ? (client.bottom - height) / 2 : 0;
+  DrawIconEx(hdc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL);
+}
+
 void Paint(HWND hwnd) {
   const DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
   const UINT type = style & SS_TYPEMASK;
@@ -84,7 +101,9 @@ void Paint(HWND hwnd) {
     case SS_BITMAP:
       DrawBitmap(hdc, reinterpret_cast<HBITMAP>(GetWindowLongPtrW(hwnd, 0)), client, (style & SS_CENTERIMAGE) != 0);
       break;
-    case SS_ICON: break;  // icons are drawn by whoever draws icons; the face stays plain
+    case SS_ICON:
+      DrawIconImage(hdc, reinterpret_cast<HICON>(GetWindowLongPtrW(hwnd, 0)), client, (style & SS_CENTERIMAGE) != 0);
+      break;
     default: DrawControlText(hdc, TextOf(hwnd), client, TextFormat(style), IsWindowEnabled(hwnd) != FALSE); break;
   }
   if (style & SS_SUNKEN) DrawEdge(hdc, &client, BDR_SUNKENOUTER, BF_RECT);
