@@ -1,14 +1,11 @@
 // Bitmaps from RT_BITMAP resources and .bmp files: LoadBitmapW and LoadImageW's bitmap half.
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "internal/text.h"
-#include "kernel/paths.h"
 #include "user/icon_table.h"
 #include "win32/gdi.h"
 #include "win32/kernel.h"
@@ -89,20 +86,6 @@ HBITMAP MakeBitmap(const PackedDib& dib, int cx, int cy, UINT flags) {
   SelectObject(dc, old);
   DeleteDC(dc);
   return bitmap;
-}
-
-std::vector<BYTE> ReadRootFile(LPCWSTR name) {
-  const PathResult path = MapWindowsPathEx(std::u16string_view(name, Length16(name)));
-  if (path.error != ERROR_SUCCESS) {
-    SetLastError(path.error);
-    return {};
-  }
-  std::ifstream in(path.host, std::ios::binary);
-  if (!in) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return {};
-  }
-  return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace

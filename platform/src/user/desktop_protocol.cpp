@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "user/desktop_bytes.h"
 #include "win32/user.h"
 
 namespace lumo::platform::detail {
@@ -28,18 +29,6 @@ constexpr std::uint16_t kVersion = 1;
 constexpr std::size_t kRequestHeader = 48;
 constexpr std::size_t kReplyHeader = 28;
 constexpr std::uint16_t kLastOp = static_cast<std::uint16_t>(DesktopOp::kThreadProcess);
-
-template <typename T>
-void Put(std::vector<std::uint8_t>& out, std::size_t offset, T value) {
-  std::memcpy(out.data() + offset, &value, sizeof value);
-}
-
-template <typename T>
-T Get(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  T value{};
-  std::memcpy(&value, bytes.data() + offset, sizeof value);
-  return value;
-}
 
 // The text after a header: its stated length must fill the rest exactly.
 std::optional<std::u16string> TrailingText(std::span<const std::uint8_t> bytes, std::size_t header) {

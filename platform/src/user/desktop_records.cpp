@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "user/desktop_bytes.h"
 
 namespace lumo::platform::detail {
 namespace {
@@ -30,18 +31,6 @@ constexpr std::array<char, 8> kMagic = {'L', 'U', 'M', 'O', 'W', 'N', 'D', '1'};
 constexpr std::size_t kHeaderSize = 44;
 constexpr std::uint32_t kVisibleFlag = 1;
 constexpr std::size_t kMaxRecordSize = kHeaderSize + 2 * (kMaxRecordClass + kMaxRecordTitle);
-
-template <typename T>
-void Put(std::vector<std::uint8_t>& out, std::size_t offset, T value) {
-  std::memcpy(out.data() + offset, &value, sizeof value);
-}
-
-template <typename T>
-T Get(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  T value{};
-  std::memcpy(&value, bytes.data() + offset, sizeof value);
-  return value;
-}
 
 void PutText(std::vector<std::uint8_t>& out, std::size_t offset, std::u16string_view text) {
   if (!text.empty()) std::memcpy(out.data() + offset, text.data(), text.size() * 2);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "user/icon_images.h"
 #include "win32/base.h"
@@ -24,5 +25,8 @@ bool RemoveIcon(HICON handle);
 // LoadImageW's halves: icons and cursors (icons.cpp), bitmaps (bitmap_resources.cpp).
 HANDLE LoadIconOrCursor(HINSTANCE module, LPCWSTR name, bool icon, int cx, int cy, UINT flags);
 HANDLE LoadBitmapImage(HINSTANCE module, LPCWSTR name, int cx, int cy, UINT flags);
+// The whole of a machine-root file LR_LOADFROMFILE names; empty with the last error set when
+// it cannot be read.
+std::vector<BYTE> ReadRootFile(LPCWSTR name);
 
 }  // namespace lumo::platform::detail

@@ -93,20 +93,6 @@ bool IsSystemId(LPCWSTR name, bool icon) {
   return icon ? (id >= 32512 && id <= 32517) : (id >= 32512 && id <= 32516) || (id >= 32642 && id <= 32651);
 }
 
-std::vector<BYTE> ReadRootFile(LPCWSTR name) {
-  const PathResult path = MapWindowsPathEx(std::u16string_view(name, Length16(name)));
-  if (path.error != ERROR_SUCCESS) {
-    SetLastError(path.error);
-    return {};
-  }
-  std::ifstream in(path.host, std::ios::binary);
-  if (!in) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return {};
-  }
-  return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The image chosen for the wanted size from a group resource or a file; an error text when damaged.
 Read<IconImage> LoadIconImage(HINSTANCE module, LPCWSTR name, bool icon, bool fromFile, int cx, int cy) {
   Read<IconImage> out;
@@ -146,6 +132,21 @@ Read<IconImage> LoadIconImage(HINSTANCE module, LPCWSTR name, bool icon, bool fr
 }
 
 }  // namespace
+
+std::vector<BYTE> ReadRootFile(LPCWSTR name) {
+  const PathResult path = MapWindowsPathEx(std::u16string_view(name, Length16(name)));
+  if (path.error != ERROR_SUCCESS) {
+    SetLastError(path.error);
+    return {};
+  }
+  std::ifstream in(path.host, std::ios::binary);
+  if (!in) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return {};
+  }
+  return std::vector<BYTE>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 
 HICON AddIcon(std::shared_ptr<IconObject> icon) {
   IconTable& table = Table();

@@ -72,17 +72,22 @@ LRESULT NotifyItem(HWND hwnd, UINT code, int item, UINT newState, UINT oldState,
   return Notify(hwnd, note.hdr, code);
 }
 
+// One item's state bits and data; false when there is no such item.
+bool ReadItem(HWND hwnd, int index, UINT& state, LPARAM& param) {
+  return WithListView(hwnd, [&](ListViewState& s) {
+    if (index < 0 || index >= static_cast<int>(s.rows.size())) return false;
+    state = s.rows[static_cast<std::size_t>(index)].state;
+    param = s.rows[static_cast<std::size_t>(index)].param;
+    return true;
+  });
+}
+
 // Asks for one item's state bits under `mask` to become `state`, makes the change and tells
 // it; false when the parent refused or the item is gone.
 bool ChangeState(HWND hwnd, int index, UINT state, UINT mask) {
   UINT old = 0;
   LPARAM param = 0;
-  const bool found = WithListView(hwnd, [&](ListViewState& s) {
-    if (index < 0 || index >= static_cast<int>(s.rows.size())) return false;
-    old = s.rows[static_cast<std::size_t>(index)].state;
-    param = s.rows[static_cast<std::size_t>(index)].param;
-    return true;
-  });
+  const bool found = ReadItem(hwnd, index, old, param);
   if (!found) return false;
   const UINT next = (old & ~mask) | (state & mask);
   if (next == old) return true;
@@ -122,12 +127,7 @@ BOOL SetStateByMessage(HWND hwnd, int index, UINT state, UINT mask) {
   }
   UINT old = 0;
   LPARAM param = 0;
-  const bool found = WithListView(hwnd, [&](ListViewState& s) {
-    if (index < 0 || index >= static_cast<int>(s.rows.size())) return false;
-    old = s.rows[static_cast<std::size_t>(index)].state;
-    param = s.rows[static_cast<std::size_t>(index)].param;
-    return true;
-  });
+  const bool found = ReadItem(hwnd, index, old, param);
   if (!found) return FALSE;
   const UINT next = (old & ~mask) | (state & mask);
   if (next == old) return TRUE;
