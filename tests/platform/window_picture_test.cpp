@@ -152,21 +152,22 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM, LPARAM) {
   return FALSE;
 }
 
+// Pictures each page in turn, reached as a person does with a click on its tab.
 struct SheetShot {
-  bool taken = false;
-  bool matched = false;
+  int taken = 0;
 };
 
 BOOL PictureOfSheet(HWND sheet, void* context) {
   auto* shot = static_cast<SheetShot*>(context);
-  if (!shot->taken) {
-    shot->taken = true;
-    ExpectGolden(sheet, "property_sheet");
-  }
-  return FALSE;  // the sheet ends as Escape would
+  static const char* const kNames[] = {"property_sheet", "property_sheet_layout", "property_sheet_about"};
+  if (shot->taken >= 3) return FALSE;  // the sheet ends as Escape would
+  ExpectGolden(sheet, kNames[shot->taken]);
+  if (++shot->taken >= 3) return FALSE;
+  const auto tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+  return LumoChooseRow(tabs, shot->taken);
 }
 
-TEST_F(WindowPictureTest, ThePropertySheetShowingItsFirstPageMatchesItsGolden) {
+TEST_F(WindowPictureTest, EachPageOfThePropertySheetMatchesItsGolden) {
   PROPSHEETPAGEW pages[3]{};
   const int templates[] = {IDD_PAGE_PAPER, IDD_PAGE_LAYOUT, IDD_PAGE_ABOUT};
   for (int i = 0; i < 3; ++i) {
@@ -184,7 +185,7 @@ TEST_F(WindowPictureTest, ThePropertySheetShowingItsFirstPageMatchesItsGolden) {
   LumoSetOperator(PictureOfSheet, &shot);
   PropertySheetW(&header);
   LumoSetOperator(nullptr, nullptr);
-  EXPECT_TRUE(shot.taken);
+  EXPECT_EQ(shot.taken, 3);
 }
 
 // Every standard control in the states people meet: hidden, read-only and disabled text, rows
