@@ -15,6 +15,7 @@
 #include "font_file_fixture.h"
 #include "fonts/soft_font_download.h"
 #include "fonts/soft_font_registry.h"
+#include "sfnt_glyph_view.h"
 #include "soft_font_rebuild.h"
 #include "xl_writer_fixture.h"
 
@@ -55,36 +56,6 @@ class FreeTypeLibrary {
   FT_Library library_ = nullptr;
   std::vector<FT_Face> faces_;
 };
-
-std::vector<std::uint8_t> SfntTable(FT_Face face, FT_ULong tag) {
-  FT_ULong length = 0;
-  if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0) return {};
-  std::vector<std::uint8_t> table(length);
-  if (FT_Load_Sfnt_Table(face, tag, 0, table.data(), &length) != 0) return {};
-  return table;
-}
-
-// A glyph's bytes through 'loca' and its horizontal metrics, from FreeType's copies of the tables.
-struct GlyphView {
-  std::vector<std::uint8_t> outline;
-  std::uint16_t advance = 0;
-  std::uint16_t lsb = 0;
-};
-
-GlyphView ViewGlyph(FT_Face face, std::uint16_t glyph) {
-  const auto head = SfntTable(face, TTAG_head), loca = SfntTable(face, TTAG_loca);
-  const auto glyf = SfntTable(face, TTAG_glyf), hmtx = SfntTable(face, TTAG_hmtx);
-  const auto hhea = SfntTable(face, TTAG_hhea);
-  GlyphView view;
-  const bool longLoca = Be16(head, 50) == 1;
-  const std::size_t start = longLoca ? Be32(loca, 4 * glyph) : std::size_t{Be16(loca, 2 * glyph)} * 2;
-  const std::size_t end = longLoca ? Be32(loca, 4 * glyph + 4) : std::size_t{Be16(loca, 2 * glyph + 2)} * 2;
-  view.outline.assign(glyf.begin() + start, glyf.begin() + end);
-  const std::size_t longMetrics = Be16(hhea, 34);
-  view.advance = Be16(hmtx, 4 * (glyph < longMetrics ? glyph : longMetrics - 1));
-  view.lsb = glyph < longMetrics ? Be16(hmtx, 4 * glyph + 2) : Be16(hmtx, 4 * longMetrics + 2 * (glyph - longMetrics));
-  return view;
-}
 
 class SoftFontFreeTypeTest : public XlWriterTest, public ::testing::WithParamInterface<FaceCase> {
  protected:

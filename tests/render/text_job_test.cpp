@@ -19,6 +19,7 @@
 
 #include "font_file_fixture.h"
 #include "print_job_fixture.h"
+#include "sfnt_glyph_view.h"
 #include "soft_font_rebuild.h"
 #include "win32/testing/gdi.h"
 
@@ -78,43 +79,6 @@ class TextJobTest : public PrintJobTest {
     return n;
   }
 };
-
-// A table of a face, loaded by FreeType.
-std::vector<std::uint8_t> SfntTable(FT_Face face, FT_ULong tag) {
-  FT_ULong length = 0;
-  if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0) return {};
-  std::vector<std::uint8_t> table(length);
-  if (FT_Load_Sfnt_Table(face, tag, 0, table.data(), &length) != 0) return {};
-  return table;
-}
-
-struct GlyphView {
-  std::vector<std::uint8_t> outline;
-  std::uint16_t advance = 0;
-  std::int16_t lsb = 0;
-};
-
-// A glyph's bytes from 'glyf' through 'loca', and its horizontal metrics, as FreeType's tables
-// hold them.
-GlyphView ViewGlyph(FT_Face face, std::uint16_t glyph) {
-  const auto head = SfntTable(face, TTAG_head);
-  const auto loca = SfntTable(face, TTAG_loca);
-  const auto glyf = SfntTable(face, TTAG_glyf);
-  const auto hmtx = SfntTable(face, TTAG_hmtx);
-  const auto hhea = SfntTable(face, TTAG_hhea);
-  GlyphView view;
-  const bool longLoca = Be16(head, 50) == 1;
-  const std::size_t start = longLoca ? Be32(loca, 4 * glyph) : std::size_t{Be16(loca, 2 * glyph)} * 2;
-  const std::size_t end = longLoca ? Be32(loca, 4 * glyph + 4) : std::size_t{Be16(loca, 2 * glyph + 2)} * 2;
-  view.outline.assign(glyf.begin() + start, glyf.begin() + end);
-  // A rebuilt glyph is padded to four bytes; the source's own length is what was sent.
-  const std::uint16_t longMetrics = Be16(hhea, 34);
-  const std::size_t metric = glyph < longMetrics ? 4 * std::size_t{glyph} : 4 * std::size_t{longMetrics - 1u};
-  view.advance = Be16(hmtx, metric);
-  view.lsb = static_cast<std::int16_t>(glyph < longMetrics ? Be16(hmtx, metric + 2)
-                                                           : Be16(hmtx, 4 * longMetrics + 2 * (glyph - longMetrics)));
-  return view;
-}
 
 TEST_F(TextJobTest, OutlineFontRebuiltFromTheJobMatchesTheSourceFont) {
   LoadDefaultDevmode();

@@ -21,6 +21,16 @@ LRESULT CALLBACK TrackBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 // Drops the state of a window's own scroll bars when it goes away.
 void ForgetScrollBars(HWND hwnd);
 
+// A scroll bar control's layout along its length: arrows at both ends, the thumb in the track.
+struct ScrollBarLayout {
+  int length = 0;
+  int arrow = 0;
+  int thumbStart = 0;
+  int thumbLength = 0;
+};
+// Where the control draws its arrows, and its thumb standing at `pos` (held to its range).
+ScrollBarLayout ScrollBarLayoutAt(HWND bar, int pos);
+
 // Tells the parent of a control of a notification through WM_COMMAND.
 inline void NotifyParent(HWND control, WORD code) {
   const HWND parent = GetParent(control);

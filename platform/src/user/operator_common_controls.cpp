@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "internal/text.h"
+#include "user/controls.h"
+#include "user/operator_controls.h"
 #include "user/tooltips.h"
 #include "win32/comctl.h"
 #include "win32/testing.h"
@@ -11,8 +13,6 @@
 namespace lumo::platform::detail {
 namespace {
 
-// A scroll bar's thumb never shrinks below this (as the control draws it).
-constexpr int kMinScrollThumb = 8;
 constexpr LPARAM kKeyDown = 1;
 constexpr LPARAM kKeyUp = static_cast<LPARAM>(0xC0000001u);
 
@@ -23,12 +23,6 @@ std::u16string ClassOf(HWND window) {
 }
 
 bool Usable(HWND window) { return IsWindowVisible(window) && IsWindowEnabled(window); }
-
-void Click(HWND window, int x, int y) {
-  const LPARAM at = MAKELPARAM(x, y);
-  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(window, WM_LBUTTONUP, 0, at);
-}
 
 void Press(HWND window, UINT key, int count) {
   for (int i = 0; i < count; ++i) {
@@ -42,53 +36,14 @@ POINT AlongPoint(bool vertical, const RECT& client, int along) {
   return vertical ? POINT{client.right / 2, along} : POINT{along, client.bottom / 2};
 }
 
-// Where the scroll bar control draws its arrows and its thumb for a position.
-struct BarLayout {
-  int length = 0;
-  int arrow = 0;
-  int thumbLength = 0;
-  int room = 0;  // the track the thumb can travel
-  long long steps = 0;
-  int min = 0;
-
-  int ThumbStart(int pos) const {
-    const long long offset = steps > 0 ? room * (std::clamp<long long>(pos - min, 0, steps)) / steps : 0;
-    return arrow + static_cast<int>(offset);
-  }
-};
-
-BarLayout ScrollLayout(HWND bar, bool vertical) {
-  RECT client{};
-  GetClientRect(bar, &client);
-  SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
-  GetScrollInfo(bar, SB_CTL, &info);
-  BarLayout layout;
-  layout.length = vertical ? client.bottom : client.right;
-  const int breadth = vertical ? client.right : client.bottom;
-  layout.arrow = std::min(breadth, layout.length / 2);
-  const int track = std::max(layout.length - 2 * layout.arrow, 0);
-  const long long span = static_cast<long long>(info.nMax) - info.nMin + 1;
-  if (info.nPage == 0 || span <= 0)
-    layout.thumbLength = std::min(layout.arrow, track);
-  else
-    layout.thumbLength = static_cast<int>(std::clamp<long long>(track * static_cast<long long>(info.nPage) / span,
-                                                                std::min(kMinScrollThumb, track), track));
-  layout.room = track - layout.thumbLength;
-  const long long last = std::max<long long>(
-      static_cast<long long>(info.nMax) - std::max<long long>(static_cast<long long>(info.nPage) - 1, 0), info.nMin);
-  layout.steps = last - info.nMin;
-  layout.min = info.nMin;
-  return layout;
-}
-
 BOOL ScrollBar(HWND bar, int code, int count) {
   const bool vertical = (GetWindowLongW(bar, GWL_STYLE) & SBS_VERT) != 0;
   RECT client{};
   GetClientRect(bar, &client);
-  const BarLayout layout = ScrollLayout(bar, vertical);
+  const ScrollBarLayout layout = ScrollBarLayoutAt(bar, GetScrollPos(bar, SB_CTL));
   auto clickAt = [&](int along) {
     const POINT at = AlongPoint(vertical, client, along);
-    for (int i = 0; i < count; ++i) Click(bar, at.x, at.y);
+    for (int i = 0; i < count; ++i) PostClick(bar, at.x, at.y);
   };
   switch (code) {
     case SB_LINEUP: clickAt(layout.arrow / 2); return TRUE;
@@ -103,9 +58,9 @@ BOOL ScrollBar(HWND bar, int code, int count) {
       return TRUE;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: {
-      const int pos = GetScrollPos(bar, SB_CTL);
-      const POINT from = AlongPoint(vertical, client, layout.ThumbStart(pos) + layout.thumbLength / 2);
-      const POINT to = AlongPoint(vertical, client, layout.ThumbStart(count) + layout.thumbLength / 2);
+      const POINT from = AlongPoint(vertical, client, layout.thumbStart + layout.thumbLength / 2);
+      const POINT to =
+          AlongPoint(vertical, client, ScrollBarLayoutAt(bar, count).thumbStart + layout.thumbLength / 2);
       return LumoDrag(bar, from, to);
     }
     default: return FALSE;
@@ -122,7 +77,7 @@ BOOL TrackBar(HWND track, int code, int count) {
   const int first = vertical ? channel.top : channel.left;
   const int last = (vertical ? channel.bottom : channel.right) - 1;
   auto clickAt = [&](int along) {
-    for (int i = 0; i < count; ++i) Click(track, vertical ? across : along, vertical ? along : across);
+    for (int i = 0; i < count; ++i) PostClick(track, vertical ? across : along, vertical ? along : across);
   };
   switch (code) {
     case TB_LINEUP:
@@ -166,7 +121,7 @@ LUMO_API BOOL LumoSpin(HWND updown, int steps) {
   // The middle of the arrow's half of the control.
   const int x = horizontal ? (up ? client.right * 3 / 4 : client.right / 4) : client.right / 2;
   const int y = horizontal ? client.bottom / 2 : (up ? client.bottom / 4 : client.bottom * 3 / 4);
-  for (int i = 0; i < std::abs(steps); ++i) Click(updown, x, y);
+  for (int i = 0; i < std::abs(steps); ++i) PostClick(updown, x, y);
   return TRUE;
 }
 

@@ -48,6 +48,13 @@ HWND KeyboardTarget() {
 }
 
 }  // namespace
+
+void PostClick(HWND window, int x, int y) {
+  const LPARAM at = MAKELPARAM(x, y);
+  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(window, WM_LBUTTONUP, 0, at);
+}
+
 }  // namespace lumo::platform::detail
 
 using namespace lumo::platform::detail;
@@ -109,18 +116,14 @@ LUMO_API BOOL LumoChooseRow(HWND control, int row) {
     if (SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) == LB_ERR ||
         item.top < 0 || item.top >= client.bottom)
       return FALSE;
-    const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
-    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(control, WM_LBUTTONUP, 0, at);
+    PostClick(control, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
     return TRUE;
   }
   if (kind == u"SYSLISTVIEW32") return ChooseListViewRow(control, row);
   if (kind == u"SYSTABCONTROL32") {
     RECT tab{};
     if (!SendMessageW(control, TCM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&tab))) return FALSE;
-    const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
-    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(control, WM_LBUTTONUP, 0, at);
+    PostClick(control, (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
     return TRUE;
   }
   if (kind != u"COMBOBOX") return FALSE;
@@ -136,9 +139,7 @@ LUMO_API BOOL LumoChooseRow(HWND control, int row) {
   for (LRESULT i = top; i < row; ++i) y += static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(i), 0));
   y += static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(row), 0)) / 2;
   if (!simple && !SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0)) LumoClick(control);
-  const LPARAM at = MAKELPARAM(client.right / 2, y);
-  PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(control, WM_LBUTTONUP, 0, at);
+  PostClick(control, client.right / 2, y);
   return TRUE;
 }
 

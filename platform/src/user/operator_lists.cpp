@@ -13,12 +13,6 @@
 namespace lumo::platform::detail {
 namespace {
 
-void PostClick(HWND window, int x, int y) {
-  const LPARAM at = MAKELPARAM(x, y);
-  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(window, WM_LBUTTONUP, 0, at);
-}
-
 // Scroll lines that bring `row` between `top` and `top + perPage`; answers the new top.
 int PostScrollTo(HWND window, int top, int perPage, int row) {
   int next = top;

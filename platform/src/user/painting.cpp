@@ -66,19 +66,11 @@ Surface SurfaceOf(HWND hwnd) {
     const Surface& surface = all.windows[hwnd].surface;
     if (surface.bitmap != nullptr && surface.width == width && surface.height == height) return surface;
   }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down, as the picture reads
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   Surface fresh;
-  fresh.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &fresh.bits, nullptr, 0);
+  fresh.bitmap = CreateWhitePicture(width, height, &fresh.bits);
   if (fresh.bitmap == nullptr) return Surface{};
   fresh.width = width;
   fresh.height = height;
-  std::memset(fresh.bits, 0xFF, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   std::lock_guard lock(all.mutex);
   Surface& surface = all.windows[hwnd].surface;
   if (surface.bitmap != nullptr) DeleteObject(surface.bitmap);
@@ -126,6 +118,20 @@ HWND NextWindowToPaint(DWORD thread, const std::function<bool(HWND)>& accept) {
     if (window && window->thread == thread && accept(hwnd)) return hwnd;
   }
   return nullptr;
+}
+
+HBITMAP CreateWhitePicture(int width, int height, void** bits) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down, as the picture reads
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  const HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+  if (bitmap != nullptr)
+    std::memset(*bits, 0xFF, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  return bitmap;
 }
 
 void ForgetPainting(HWND hwnd) {

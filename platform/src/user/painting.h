@@ -13,6 +13,8 @@ namespace lumo::platform::detail {
 // A window of the thread with something to paint that the filter accepts; null for none.
 HWND NextWindowToPaint(DWORD thread, const std::function<bool(HWND)>& accept);
 void ForgetPainting(HWND hwnd);
+// A top-down 32-bit DIB section of the size, every pixel white; null when it cannot be made.
+HBITMAP CreateWhitePicture(int width, int height, void** bits);
 // The window's picture: 0x00RRGGBB pixels, top row first.
 bool ReadPicture(HWND hwnd, int& width, int& height, std::vector<std::uint32_t>& pixels);
 // Handles an owner-drawn control's WM_PAINT: the parent draws the item through WM_DRAWITEM

@@ -106,15 +106,9 @@ bool ValidBar(HWND hwnd, int bar) {
   return bar == SB_HORZ || bar == SB_VERT;
 }
 
-// The control's layout along its length: arrows at both ends, the thumb in the track.
-struct Layout {
-  int length = 0;
-  int arrow = 0;
-  int thumbStart = 0;
-  int thumbLength = 0;
-};
+using Layout = ScrollBarLayout;
 
-Layout LayoutOf(HWND hwnd) {
+Layout LayoutAt(HWND hwnd, int pos) {
   RECT client;
   GetClientRect(hwnd, &client);
   const bool vertical = Vertical(hwnd);
@@ -132,10 +126,13 @@ Layout LayoutOf(HWND hwnd) {
                                                                 std::min(kMinThumb, track), track));
   const int room = track - layout.thumbLength;
   const long long steps = static_cast<long long>(MaxPos(state)) - state.min;
-  const long long offset = steps > 0 ? room * (static_cast<long long>(state.pos) - state.min) / steps : 0;
+  const long long at = std::clamp(pos, state.min, MaxPos(state));
+  const long long offset = steps > 0 ? room * (at - state.min) / steps : 0;
   layout.thumbStart = layout.arrow + static_cast<int>(offset);
   return layout;
 }
+
+Layout LayoutOf(HWND hwnd) { return LayoutAt(hwnd, Load(hwnd, SB_CTL).pos); }
 
 int Along(HWND hwnd, LPARAM point) { return Vertical(hwnd) ? GET_Y_LPARAM(point) : GET_X_LPARAM(point); }
 
@@ -305,6 +302,8 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }
+
+ScrollBarLayout ScrollBarLayoutAt(HWND bar, int pos) { return LayoutAt(bar, pos); }
 
 void ForgetScrollBars(HWND hwnd) {
   Bars& all = AllBars();

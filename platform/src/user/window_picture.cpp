@@ -26,16 +26,8 @@ namespace {
 class Canvas {
  public:
   Canvas(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    bitmap_ = CreateWhitePicture(width, height, &bits_);
     if (bitmap_ == nullptr) return;
-    std::memset(bits_, 0xFF, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     hdc_ = CreateCompatibleDC(nullptr);
     if (hdc_ != nullptr) previous_ = SelectObject(hdc_, bitmap_);
   }
