@@ -60,22 +60,20 @@ void EnableFields(HWND dialog, const AddressDialog& self) {
 }
 
 void OnInit(HWND dialog, AddressDialog& self) {
-  ProbeState& state = self.state;
-  state.bAbortSearch = kStatusOtherFailure;
-  self.ipx = !state.wADCEWS && state.memory.addressProtocol == 1;
-  CheckRadioButton(dialog, IDC_ADDRESS_TCPIP, IDC_ADDRESS_IPX, self.ipx ? IDC_ADDRESS_IPX : IDC_ADDRESS_TCPIP);
-  self.numbers.Init(state.memory.addressNumbers);
+  const ProbeState& state = self.state;
   SendDlgItemMessageW(dialog, IDC_ADDRESS_IPX_NETWORK, EM_LIMITTEXT, kIpxNetworkDigits, 0);
   SendDlgItemMessageW(dialog, IDC_ADDRESS_IPX_NODE, EM_LIMITTEXT, kIpxNodeDigits, 0);
   SetDlgItemTextW(dialog, IDC_ADDRESS_IPX_NETWORK, state.memory.ipxNetwork.c_str());
   SetDlgItemTextW(dialog, IDC_ADDRESS_IPX_NODE, state.memory.ipxNode.c_str());
   Subclass(dialog, IDC_ADDRESS_IPX_NETWORK, NewIpxAProc);
   Subclass(dialog, IDC_ADDRESS_IPX_NODE, NewIpxBProc);
-  EnableFields(dialog, self);
-  if (state.wADCEWS) {
-    EnableWindow(GetDlgItem(dialog, IDC_ADDRESS_IPX), FALSE);
-    EnableWindow(GetDlgItem(dialog, IDC_ADDRESS_IPX_NETWORK), FALSE);
-    EnableWindow(GetDlgItem(dialog, IDC_ADDRESS_IPX_NODE), FALSE);
+}
+
+void OnIpxChange(HWND dialog, AddressDialog& self, int id) {
+  if (id == IDC_ADDRESS_IPX_NETWORK) {
+    self.state.memory.ipxNetwork = ItemText(dialog, id);
+  } else if (id == IDC_ADDRESS_IPX_NODE) {
+    self.state.memory.ipxNode = ItemText(dialog, id);
   }
 }
 
@@ -130,40 +128,22 @@ void OnOk(HWND dialog, AddressDialog& self) {
   ShowAcquireOutcome(dialog, state);
 }
 
+constexpr SearchDialogKind<AddressDialog> kAddressKind{
+    .tcpipButton = IDC_ADDRESS_TCPIP,
+    .ipxButton = IDC_ADDRESS_IPX,
+    .protocol = &ManualSearchMemory::addressProtocol,
+    .numbers = &ManualSearchMemory::addressNumbers,
+    .init = OnInit,
+    .protocolShown = EnableFields,
+    .fieldChanged = OnIpxChange,
+    .command = nullptr,
+    .ok = OnOk,
+};
+
 }  // namespace
 
 INT_PTR CALLBACK SearchByAddressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  AddressDialog* self = SearchDialogState<AddressDialog>(dialog, message, lParam);
-  if (self == nullptr) return FALSE;
-  if (message == WM_INITDIALOG) {
-    OnInit(dialog, *self);
-    return TRUE;
-  }
-  if (message != WM_COMMAND) return FALSE;
-  const int id = LOWORD(wParam);
-  if (HIWORD(wParam) == EN_CHANGE) {
-    if (self->numbers.OnChange(id)) {
-      self->state.memory.addressNumbers = self->numbers.Texts();
-    } else if (id == IDC_ADDRESS_IPX_NETWORK) {
-      self->state.memory.ipxNetwork = ItemText(dialog, id);
-    } else if (id == IDC_ADDRESS_IPX_NODE) {
-      self->state.memory.ipxNode = ItemText(dialog, id);
-    }
-    return TRUE;
-  }
-  switch (id) {
-    case IDC_ADDRESS_TCPIP:
-    case IDC_ADDRESS_IPX:
-      self->ipx = IsDlgButtonChecked(dialog, IDC_ADDRESS_IPX) == BST_CHECKED;
-      self->state.memory.addressProtocol = self->ipx ? 1 : 0;
-      EnableFields(dialog, *self);
-      return TRUE;
-    case IDOK:
-      OnOk(dialog, *self);
-      return TRUE;
-    default:
-      return EndSearchDialog(dialog, self->state, id) ? TRUE : FALSE;
-  }
+  return SearchDialogProc(kAddressKind, dialog, message, wParam, lParam);
 }
 
 }  // namespace lumo::probe

@@ -37,14 +37,7 @@ void ShowChoice(HWND dialog, const BroadcastDialog& self) {
 }
 
 void OnInit(HWND dialog, BroadcastDialog& self) {
-  ProbeState& state = self.state;
-  state.bAbortSearch = kStatusOtherFailure;
-  self.ipx = !state.wADCEWS && state.memory.broadcastProtocol == 1;
-  if (state.wADCEWS) EnableWindow(GetDlgItem(dialog, IDC_BROADCAST_IPX), FALSE);
-  CheckRadioButton(dialog, IDC_BROADCAST_TCPIP, IDC_BROADCAST_IPX, self.ipx ? IDC_BROADCAST_IPX : IDC_BROADCAST_TCPIP);
-  CheckDlgButton(dialog, IDC_BROADCAST_USER_DEFINED, state.memory.userDefined ? BST_CHECKED : BST_UNCHECKED);
-  self.numbers.Init(state.memory.broadcastNumbers);
-  ShowChoice(dialog, self);
+  CheckDlgButton(dialog, IDC_BROADCAST_USER_DEFINED, self.state.memory.userDefined ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void ShowSearchOutcome(HWND dialog, const ProbeState& state) {
@@ -144,41 +137,37 @@ void OnOk(HWND dialog, BroadcastDialog& self) {
   }
 }
 
+// The user-defined address box and the search.
+bool OnCommand(HWND dialog, BroadcastDialog& self, int id) {
+  switch (id) {
+    case IDC_BROADCAST_USER_DEFINED:
+      self.state.memory.userDefined = IsDlgButtonChecked(dialog, IDC_BROADCAST_USER_DEFINED) == BST_CHECKED;
+      ShowChoice(dialog, self);
+      return true;
+    case IDC_BROADCAST_SEARCH:
+      OnSearch(dialog, self);
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr SearchDialogKind<BroadcastDialog> kBroadcastKind{
+    .tcpipButton = IDC_BROADCAST_TCPIP,
+    .ipxButton = IDC_BROADCAST_IPX,
+    .protocol = &ManualSearchMemory::broadcastProtocol,
+    .numbers = &ManualSearchMemory::broadcastNumbers,
+    .init = OnInit,
+    .protocolShown = ShowChoice,
+    .fieldChanged = nullptr,
+    .command = OnCommand,
+    .ok = OnOk,
+};
+
 }  // namespace
 
 INT_PTR CALLBACK SearchByBroadcastDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  BroadcastDialog* self = SearchDialogState<BroadcastDialog>(dialog, message, lParam);
-  if (self == nullptr) return FALSE;
-  if (message == WM_INITDIALOG) {
-    OnInit(dialog, *self);
-    return TRUE;
-  }
-  if (message != WM_COMMAND) return FALSE;
-  const int id = LOWORD(wParam);
-  if (HIWORD(wParam) == EN_CHANGE) {
-    if (self->numbers.OnChange(id)) self->state.memory.broadcastNumbers = self->numbers.Texts();
-    return TRUE;
-  }
-  switch (id) {
-    case IDC_BROADCAST_TCPIP:
-    case IDC_BROADCAST_IPX:
-      self->ipx = IsDlgButtonChecked(dialog, IDC_BROADCAST_IPX) == BST_CHECKED;
-      self->state.memory.broadcastProtocol = self->ipx ? 1 : 0;
-      ShowChoice(dialog, *self);
-      return TRUE;
-    case IDC_BROADCAST_USER_DEFINED:
-      self->state.memory.userDefined = IsDlgButtonChecked(dialog, IDC_BROADCAST_USER_DEFINED) == BST_CHECKED;
-      ShowChoice(dialog, *self);
-      return TRUE;
-    case IDC_BROADCAST_SEARCH:
-      OnSearch(dialog, *self);
-      return TRUE;
-    case IDOK:
-      OnOk(dialog, *self);
-      return TRUE;
-    default:
-      return EndSearchDialog(dialog, self->state, id) ? TRUE : FALSE;
-  }
+  return SearchDialogProc(kBroadcastKind, dialog, message, wParam, lParam);
 }
 
 }  // namespace lumo::probe

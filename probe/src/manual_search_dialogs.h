@@ -1,5 +1,5 @@
-// What the manual search dialogs share: their procedures, the number fields of an IPv4 address
-// and the acquiring of the chosen device.
+// What the manual search dialogs share: their procedures, the number fields of an IPv4 address,
+// the acquiring of the chosen device and the dispatch of a search dialog's messages.
 #pragma once
 
 #include <array>
@@ -75,6 +75,63 @@ T* SearchDialogState(HWND dialog, UINT message, LPARAM lParam) {
     return nullptr;
   }
   return self;
+}
+
+// What sets one search dialog apart from the other; SearchDialogProc does what both do alike.
+// `T` keeps the dialog's `state`, its address `numbers` and whether `ipx` is chosen.
+template <typename T>
+struct SearchDialogKind {
+  int tcpipButton;
+  int ipxButton;
+  int ManualSearchMemory::*protocol;                          // 0 TCP/IP, 1 IPX
+  std::array<std::u16string, 4> ManualSearchMemory::*numbers;  // the address numbers kept
+  void (*init)(HWND dialog, T& self);                         // after the shared start
+  void (*protocolShown)(HWND dialog, const T& self);          // controls that follow the protocol
+  void (*fieldChanged)(HWND dialog, T& self, int id);         // an edit besides the numbers, or null
+  bool (*command)(HWND dialog, T& self, int id);              // the dialog's own buttons, or null
+  void (*ok)(HWND dialog, T& self);
+};
+
+// A search dialog's procedure: its state made and freed, the protocol buttons, the address
+// numbers kept as they are typed, OK, and Back and Cancel.
+template <typename T>
+INT_PTR SearchDialogProc(const SearchDialogKind<T>& kind, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  T* self = SearchDialogState<T>(dialog, message, lParam);
+  if (self == nullptr) return FALSE;
+  ProbeState& state = self->state;
+  if (message == WM_INITDIALOG) {
+    state.bAbortSearch = kStatusOtherFailure;
+    // Only an address being wanted rules IPX out.
+    self->ipx = !state.wADCEWS && state.memory.*kind.protocol == 1;
+    if (state.wADCEWS) EnableWindow(GetDlgItem(dialog, kind.ipxButton), FALSE);
+    CheckRadioButton(dialog, kind.tcpipButton, kind.ipxButton, self->ipx ? kind.ipxButton : kind.tcpipButton);
+    self->numbers.Init(state.memory.*kind.numbers);
+    kind.init(dialog, *self);
+    kind.protocolShown(dialog, *self);
+    return TRUE;
+  }
+  if (message != WM_COMMAND) return FALSE;
+  const int id = LOWORD(wParam);
+  if (HIWORD(wParam) == EN_CHANGE) {
+    if (self->numbers.OnChange(id)) {
+      state.memory.*kind.numbers = self->numbers.Texts();
+    } else if (kind.fieldChanged != nullptr) {
+      kind.fieldChanged(dialog, *self, id);
+    }
+    return TRUE;
+  }
+  if (id == kind.tcpipButton || id == kind.ipxButton) {
+    self->ipx = IsDlgButtonChecked(dialog, kind.ipxButton) == BST_CHECKED;
+    state.memory.*kind.protocol = self->ipx ? 1 : 0;
+    kind.protocolShown(dialog, *self);
+    return TRUE;
+  }
+  if (id == IDOK) {
+    kind.ok(dialog, *self);
+    return TRUE;
+  }
+  if (kind.command != nullptr && kind.command(dialog, *self, id)) return TRUE;
+  return EndSearchDialog(dialog, state, id) ? TRUE : FALSE;
 }
 
 }  // namespace lumo::probe
