@@ -37,7 +37,7 @@ std::u16string ItemText(HWND dialog, int id) {
   return std::u16string(text, length);
 }
 
-void NumberFields::Init(const std::array<std::u16string, 4>& texts) {
+void NumberFields::Init(std::array<std::u16string, 4> texts) {
   for (std::size_t i = 0; i < ids_.size(); ++i) {
     SendDlgItemMessageW(dialog_, ids_[i], EM_LIMITTEXT, kNumberChars, 0);
     previous_[i] = texts[i];

@@ -26,8 +26,9 @@ INT_PTR CALLBACK SearchByAddressDlgProc(HWND dialog, UINT message, WPARAM wParam
 class NumberFields {
  public:
   NumberFields(HWND dialog, std::array<int, 4> ids) : dialog_(dialog), ids_(ids) {}
-  // Limits each field to 3 characters and shows the texts.
-  void Init(const std::array<std::u16string, 4>& texts);
+  // Limits each field to 3 characters and shows the texts. They are taken by value: each field
+  // set sends EN_CHANGE, whose handler stores Texts() over the kept numbers a caller passes.
+  void Init(std::array<std::u16string, 4> texts);
   void Enable(bool enable) const;
   // Handles EN_CHANGE of a field: true when `id` is one of them.
   bool OnChange(int id);

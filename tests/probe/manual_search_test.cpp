@@ -215,6 +215,24 @@ TEST_F(ManualSearchTest, AUserDefinedBroadcastAddressIsSearchedAndANumberAbove25
   EXPECT_TRUE(state.memory.userDefined);
 }
 
+// The numbers kept from the last opening are all shown again: setting the first field must not
+// put the other fields' empty texts into what is kept before they are shown.
+TEST_F(ManualSearchTest, TheKeptAddressNumbersAreShownAgainWhole) {
+  ChooseMethod(true);
+  state.memory.userDefined = true;
+  state.memory.broadcastNumbers = {u"10", u"1", u"2", u"255"};
+  std::vector<std::u16string> shown;
+  person.On(kBroadcast, [&](HWND dialog, int) {
+    for (int id : {IDC_BROADCAST_NUMBER1, IDC_BROADCAST_NUMBER2, IDC_BROADCAST_NUMBER3, IDC_BROADCAST_NUMBER4}) {
+      shown.push_back(ItemText(dialog, id));
+    }
+    return ClickChild(dialog, IDCANCEL) ? TRUE : FALSE;
+  });
+  EXPECT_EQ(RunManualSearch(state), kStatusCancelled);
+  EXPECT_EQ(shown, (std::vector<std::u16string>{u"10", u"1", u"2", u"255"}));
+  EXPECT_EQ(state.memory.broadcastNumbers[3], u"255");
+}
+
 TEST_F(ManualSearchTest, AnAddressSearchAcquiresThePrinterAtTheTypedAddress) {
   ChooseMethod(false);
   person.On(kAddress, [&](HWND dialog, int visit) {
