@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "colour_pages.h"
-#include "operator_steps.h"
 #include "lumo/core/settings.h"
 #include "lumores_ids.h"
 #include "print_job_fixture.h"
 #include "sample_printer.h"
+#include "sheet_person.h"
 #include "win32/comctl.h"
 #include "win32/kernel.h"
 #include "win32/spooler.h"
@@ -65,42 +65,14 @@ Step LookAtPage(std::function<void(HWND page)> look) {
   return Look([look](HWND sheet) { look(CurrentPage(sheet)); });
 }
 
-class ColourPages : public lumo::testing::PrintJobTest {
+class ColourPages : public SheetJobTest {
  protected:
-  void SetUp() override {
-    PrintJobTest::SetUp();
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &defaults)) << GetLastError();
-    LumoClearMessageBoxes();
-  }
-  void TearDown() override {
-    if (printer != nullptr) ClosePrinter(printer);
-    PrintJobTest::TearDown();
-  }
-
-  LONG DocumentSheet() {
-    std::vector<BYTE> out = devmode;
-    const LONG answer = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
-                                            Devmode(), DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
-    devmode = out;
-    return answer;
-  }
-  DWORD Get(WORD id) {
-    WORD type = 0;
-    LONG size = 0;
-    ULONG_PTR value = 0;
-    EXPECT_EQ(core::GetSetting(id, Devmode(), nullptr, &type, &size, &value), core::kSettingOk) << id;
-    return static_cast<DWORD>(value);
-  }
   std::string PrintedHeader() {
     EXPECT_TRUE(PrintBlankPages(1));
     const std::vector<std::uint8_t> bytes = PortBytes();
     const std::string text(bytes.begin(), bytes.end());
     return text.substr(0, text.find("ENTER LANGUAGE"));
   }
-
-  std::u16string name = print::kSamplePrinterName;
-  HANDLE printer = nullptr;
 };
 
 // Balance on, cyan shown, its low range a line up: the page's controls follow, the sheet hands
@@ -127,9 +99,9 @@ TEST_F(ColourPages, ABalanceStepOnThePageReachesTheJob) {
                 PressOk(), PressOk()});
   ASSERT_EQ(DocumentSheet(), IDOK);
   EXPECT_TRUE(person.done());
-  EXPECT_EQ(Get(kBalanceOn), 1u);
-  EXPECT_EQ(Get(kCyanLow), BalanceLevelBit(low + 1, 0));
-  EXPECT_EQ(Get(kCyanMiddle), BalanceLevelBit(middle, 1));
+  EXPECT_EQ(Get(kBalanceOn), 1);
+  EXPECT_EQ(static_cast<DWORD>(Get(kCyanLow)), BalanceLevelBit(low + 1, 0));
+  EXPECT_EQ(static_cast<DWORD>(Get(kCyanMiddle)), BalanceLevelBit(middle, 1));
 
   // The header counts levels from 0.
   const std::string after = PrintedHeader();
@@ -163,7 +135,7 @@ TEST_F(ColourPages, AFirstProfileThatIsGoneIsClearedWithOneWarning) {
   ASSERT_TRUE(LumoGetMessageBox(0, nullptr, 0, message, 512, &style, nullptr));
   EXPECT_NE(std::u16string(message).find(gone), std::u16string::npos);
   EXPECT_EQ(style & MB_ICONWARNING, static_cast<UINT>(MB_ICONWARNING));
-  EXPECT_EQ(Get(kFirstProfileUsed), 0u);
+  EXPECT_EQ(Get(kFirstProfileUsed), 0);
 }
 
 }  // namespace

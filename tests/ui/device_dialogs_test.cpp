@@ -11,6 +11,7 @@
 #include "colour_pages.h"
 #include "feature_stubs.h"
 #include "forms.h"
+#include "framework_fixture.h"
 #include "lumo/core/model_db.h"
 #include "lumo/core/spooler_data.h"
 #include "lumo/core/tracked_memory.h"

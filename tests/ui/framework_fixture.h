@@ -9,6 +9,7 @@
 
 #include "framework_page_ids.h"
 #include "item_kinds.h"
+#include "operator_steps.h"
 #include "page_framework.h"
 #include "ui_fixture.h"
 #include "ui_session.h"
@@ -27,10 +28,6 @@ inline constexpr LONG kTestSecureGroup = 20;
 inline constexpr LONG kTestValuesGroup = 11;
 inline constexpr LONG kTestDebugPageGroup = 12;
 inline constexpr DWORD kTestPageHelp = 14000;
-
-// One step of the operator, given the modal window it acts in (a sheet or a dialog); FALSE
-// leaves the window as Escape would.
-using Step = std::function<BOOL(HWND)>;
 
 INT_PTR CALLBACK DebugPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -221,23 +218,5 @@ class FrameworkTest : public SamplePrinterTest {
   std::unique_ptr<TestTables> tables;
   std::vector<LPARAM> results;  // what the pages handed the sheet host (CPSFUNC_SET_RESULT)
 };
-
-// ---- Steps ----
-HWND CurrentPage(HWND sheet);
-// In a sheet the control is looked up on the current page, in a dialog on the dialog.
-HWND Control(HWND window, int id);
-Step Click(int id);
-Step ChooseRow(int id, int row);
-// Replaces the control's text as a person would: the focus on it, all selected, the text typed.
-Step TypeInto(int id, const std::u16string& text);
-Step PressKey(UINT key);
-Step ChooseTab(int index);
-// The sheet's own buttons.
-Step PressOk();
-Step PressCancel();
-// Runs a check on the window without acting.
-Step Look(std::function<void(HWND)> check);
-
-std::u16string WindowText(HWND window);
 
 }  // namespace lumo::ui::testing

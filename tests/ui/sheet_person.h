@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "lumo/core/settings.h"
+#include "operator_steps.h"
 #include "print_job_fixture.h"
 #include "sample_printer.h"
 #include "win32/comctl.h"
@@ -41,8 +42,6 @@ inline HWND Page(HWND window) {
   return reinterpret_cast<HWND>(SendMessageW(window, PSM_GETCURRENTPAGEHWND, 0, 0));
 }
 
-inline HWND Control(HWND window, int id) { return GetDlgItem(Page(window), id); }
-
 inline std::u16string ComboRowText(HWND combo, int row) {
   WCHAR text[256] = {};
   SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
@@ -56,17 +55,10 @@ inline std::u16string Selected(HWND combo) {
 
 // A person at the sheet: each step acts once on the modal window it is handed; a step that
 // answers false stops the person, and the window then ends as Escape would.
-class Person {
+class Person : public OperatorSteps {
  public:
-  using Step = std::function<bool(HWND)>;
-
-  Person() { LumoSetOperator(&Person::Operate, this); }
-  ~Person() { LumoSetOperator(nullptr, nullptr); }
-  Person(const Person&) = delete;
-  Person& operator=(const Person&) = delete;
-
   Person& Then(Step step) {
-    steps_.push_back(std::move(step));
+    Add(std::move(step));
     return *this;
   }
   Person& Tab(int index) {
@@ -140,17 +132,6 @@ class Person {
       return true;
     });
   }
-  bool done() const { return next_ == steps_.size(); }
-
- private:
-  static BOOL Operate(HWND window, void* self) {
-    auto* person = static_cast<Person*>(self);
-    if (person->next_ >= person->steps_.size()) return FALSE;
-    return person->steps_[person->next_++](window) ? TRUE : FALSE;
-  }
-
-  std::vector<Step> steps_;
-  std::size_t next_ = 0;
 };
 
 // The sample printer, opened for its sheets, and the job's DEVMODE that the document sheet edits.
