@@ -261,18 +261,6 @@ std::u16string WindowText(HWND window) {
   return std::u16string(text, static_cast<std::size_t>(length > 0 ? length : 0));
 }
 
-std::u16string StaticText(HWND window) {
-  std::vector<LumoWindowInfo> windows(64);
-  const int count = LumoDescribeWindows(window, windows.data(), 64);
-  for (int i = 1; i < count && i < 64; ++i) {
-    if (std::u16string(windows[static_cast<std::size_t>(i)].className) == u"Static" &&
-        windows[static_cast<std::size_t>(i)].text[0] != 0) {
-      return windows[static_cast<std::size_t>(i)].text;
-    }
-  }
-  return {};
-}
-
 bool ClickChild(HWND window, int id) {
   const HWND child = GetDlgItem(window, id);
   return child != nullptr && LumoClick(child);

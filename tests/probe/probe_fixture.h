@@ -97,9 +97,8 @@ class ProbeOperator {
   Act progress_;
 };
 
-// The text of the window's first static child, and its caption.
+// The window's caption.
 std::u16string WindowText(HWND window);
-std::u16string StaticText(HWND window);
 // Clicks the child with the id; false when it is not there.
 bool ClickChild(HWND window, int id);
 
