@@ -66,6 +66,7 @@ inline WORD JsonSetting(const nlohmann::json& list) {
 
 }  // namespace lumo::core::testing
 
+#include "printer_install.h"
 #include "win32/kernel.h"
 #include "win32/spooler.h"
 
@@ -93,31 +94,21 @@ inline HANDLE InstallPrinter(const std::u16string& modelPath, std::u16string pri
   };
   stageModel();
   const std::string mainName = from.filename().string();
-  std::u16string name = u"Lumo Test Driver", environment = u"Windows NT x86", driver = u"LUMORND.DLL",
-                 data = std::u16string(mainName.begin(), mainName.end()), config = u"LUMOUI.DLL", datatype = u"RAW";
   // The linked file of the model is one of the driver's dependent files.
   std::u16string dependents;
   for (const auto& entry : std::filesystem::directory_iterator(from.parent_path())) {
     const std::string file = entry.path().filename().string();
-    if (file != from.filename().string()) dependents += std::u16string(file.begin(), file.end()) + u'\0';
+    if (file != mainName) dependents += std::u16string(file.begin(), file.end()) + u'\0';
   }
   dependents += u'\0';
-  DRIVER_INFO_3W info{3,       name.data(), environment.data(), driver.data(), data.data(), config.data(),
-                      nullptr, dependents.data(), nullptr, datatype.data()};
-  EXPECT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
-  std::u16string port = u"LPT1:", processor = u"WinPrint", empty = u"";
-  PRINTER_INFO_2W printer{};
-  printer.pPrinterName = printerName.data();
-  printer.pShareName = empty.data();
-  printer.pPortName = port.data();
-  printer.pDriverName = name.data();
-  printer.pComment = empty.data();
-  printer.pLocation = empty.data();
-  printer.pSepFile = empty.data();
-  printer.pPrintProcessor = processor.data();
-  printer.pDatatype = datatype.data();
-  printer.pParameters = empty.data();
-  HANDLE handle = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+  HANDLE handle = lumo::testing::AddTestPrinter({.driverName = u"Lumo Test Driver",
+                                                 .driverFile = u"LUMORND.DLL",
+                                                 .dataFile = std::u16string(mainName.begin(), mainName.end()),
+                                                 .configFile = u"LUMOUI.DLL",
+                                                 .dependents = dependents,
+                                                 .printerName = printerName,
+                                                 .port = u"LPT1:",
+                                                 .priority = 0});
   EXPECT_NE(handle, nullptr) << GetLastError();
   return handle;
 }

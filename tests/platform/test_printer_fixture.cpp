@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "printer_install.h"
 #include "win32/kernel.h"
 #include "win32/spooler.h"
 #include "win32/testing.h"
@@ -20,27 +21,12 @@ void TestPrinterTest::SetUp() {
   fs::copy_file(LUMO_TESTDRIVER, staged / "testdrv.dll");
   std::ofstream(staged / "testdrv.ddd") << "model";
   fs::create_directories(Host(u"C:\\out"));
-  std::u16string name = u"Lumo Test Driver", environment = u"Windows NT x86", driver = u"testdrv.dll",
-                 data = u"testdrv.ddd", config = u"", datatype = u"RAW";
-  std::u16string dependents(u"\0", 1);
-  DRIVER_INFO_3W info{3,       name.data(), environment.data(), driver.data(), data.data(), config.data(),
-                      nullptr, dependents.data(), nullptr, datatype.data()};
-  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info)));
-  std::u16string printerName = u"Test Printer", port = u"C:\\out\\job.prn", empty = u"", processor = u"WinPrint";
-  PRINTER_INFO_2W printer{};
-  printer.pPrinterName = printerName.data();
-  printer.pShareName = empty.data();
-  printer.pPortName = port.data();
-  printer.pDriverName = name.data();
-  printer.pComment = empty.data();
-  printer.pLocation = empty.data();
-  printer.pSepFile = empty.data();
-  printer.pPrintProcessor = processor.data();
-  printer.pDatatype = datatype.data();
-  printer.pParameters = empty.data();
-  printer.Priority = 1;
-  HANDLE handle = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
-  ASSERT_NE(handle, nullptr);
+  HANDLE handle = AddTestPrinter({.driverName = u"Lumo Test Driver",
+                                  .driverFile = u"testdrv.dll",
+                                  .dataFile = u"testdrv.ddd",
+                                  .printerName = u"Test Printer",
+                                  .port = u"C:\\out\\job.prn"});
+  ASSERT_NE(handle, nullptr) << GetLastError();
   ClosePrinter(handle);
 }
 

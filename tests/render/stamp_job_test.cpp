@@ -17,6 +17,7 @@
 
 #include "font_file_fixture.h"
 #include "painted_paths.h"
+#include "printer_install.h"
 #include "lumo/core/settings.h"
 #include "print_job_fixture.h"
 #include "win32/gdi.h"
@@ -293,26 +294,14 @@ void InstallShimPrinter() {
   }();
   ASSERT_FALSE(shim.empty());
   lumo::testing::WriteRootFile(std::u16string(directory) + u"\\ESCSHIM.DLL", shim);
-  std::u16string name = u"Lumo Escape Shim", environment = u"Windows NT x86", driver = u"ESCSHIM.DLL",
-                 data = u"SAMPLE.DDD", config = u"LUMOUI.DLL", datatype = u"RAW";
-  std::u16string dependents = std::u16string(u"SAMPLE_F.DDD") + u'\0' + u"LUMORES.DLL" + u'\0' + u'\0';
-  DRIVER_INFO_3W info{3,       name.data(), environment.data(), driver.data(), data.data(), config.data(),
-                      nullptr, dependents.data(), nullptr, datatype.data()};
-  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
-  std::u16string printerName = kShimPrinter, port = kShimPort, processor = u"WinPrint", empty = u"";
-  PRINTER_INFO_2W printer{};
-  printer.pPrinterName = printerName.data();
-  printer.pShareName = empty.data();
-  printer.pPortName = port.data();
-  printer.pDriverName = name.data();
-  printer.pComment = empty.data();
-  printer.pLocation = empty.data();
-  printer.pSepFile = empty.data();
-  printer.pPrintProcessor = processor.data();
-  printer.pDatatype = datatype.data();
-  printer.pParameters = empty.data();
-  printer.Priority = 1;
-  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+  HANDLE added = lumo::testing::AddTestPrinter(
+      {.driverName = u"Lumo Escape Shim",
+       .driverFile = u"ESCSHIM.DLL",
+       .dataFile = u"SAMPLE.DDD",
+       .configFile = u"LUMOUI.DLL",
+       .dependents = std::u16string(u"SAMPLE_F.DDD") + u'\0' + u"LUMORES.DLL" + u'\0' + u'\0',
+       .printerName = kShimPrinter,
+       .port = kShimPort});
   ASSERT_NE(added, nullptr) << GetLastError();
   ClosePrinter(added);
 }
