@@ -3,10 +3,12 @@
 // each dialog refuses.
 #include "manual_search.h"
 
+#include <array>
 #include <functional>
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -215,23 +217,42 @@ TEST_F(ManualSearchTest, AUserDefinedBroadcastAddressIsSearchedAndANumberAbove25
   EXPECT_TRUE(state.memory.userDefined);
 }
 
+// Each search dialog and where it keeps its four address numbers.
+struct KeptNumbers {
+  const char* name;
+  bool broadcast;
+  const char16_t* caption;
+  int firstField;
+  std::array<std::u16string, 4> ManualSearchMemory::*kept;
+};
+
+void PrintTo(const KeptNumbers& c, std::ostream* os) { *os << c.name; }
+
+class KeptAddressNumbers : public ManualSearchTest, public ::testing::WithParamInterface<KeptNumbers> {};
+
 // The numbers kept from the last opening are all shown again: setting the first field must not
 // put the other fields' empty texts into what is kept before they are shown.
-TEST_F(ManualSearchTest, TheKeptAddressNumbersAreShownAgainWhole) {
-  ChooseMethod(true);
+TEST_P(KeptAddressNumbers, AreShownAgainWhole) {
+  const KeptNumbers c = GetParam();
+  ChooseMethod(c.broadcast);
   state.memory.userDefined = true;
-  state.memory.broadcastNumbers = {u"10", u"1", u"2", u"255"};
+  state.memory.*c.kept = {u"10", u"1", u"2", u"255"};
   std::vector<std::u16string> shown;
-  person.On(kBroadcast, [&](HWND dialog, int) {
-    for (int id : {IDC_BROADCAST_NUMBER1, IDC_BROADCAST_NUMBER2, IDC_BROADCAST_NUMBER3, IDC_BROADCAST_NUMBER4}) {
-      shown.push_back(ItemText(dialog, id));
-    }
+  person.On(c.caption, [&](HWND dialog, int) {
+    for (int i = 0; i < 4; ++i) shown.push_back(ItemText(dialog, c.firstField + i));
     return ClickChild(dialog, IDCANCEL) ? TRUE : FALSE;
   });
   EXPECT_EQ(RunManualSearch(state), kStatusCancelled);
   EXPECT_EQ(shown, (std::vector<std::u16string>{u"10", u"1", u"2", u"255"}));
-  EXPECT_EQ(state.memory.broadcastNumbers[3], u"255");
+  EXPECT_EQ((state.memory.*c.kept)[3], u"255");
 }
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, KeptAddressNumbers,
+                         ::testing::Values(KeptNumbers{"Broadcast", true, kBroadcast, IDC_BROADCAST_NUMBER1,
+                                                       &ManualSearchMemory::broadcastNumbers},
+                                           KeptNumbers{"Address", false, kAddress, IDC_ADDRESS_NUMBER1,
+                                                       &ManualSearchMemory::addressNumbers}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ManualSearchTest, AnAddressSearchAcquiresThePrinterAtTheTypedAddress) {
   ChooseMethod(false);
