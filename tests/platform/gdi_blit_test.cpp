@@ -156,6 +156,30 @@ TEST_F(GdiBlitTest, MonochromeBitmapTakesTheTextAndBackgroundColours) {
   DeleteDC(monoDc);
 }
 
+// A colour source turns monochrome by its own background colour: its pixels of that colour
+// become 1, all others 0, whatever the target's background colour is.
+TEST_F(GdiBlitTest, AColourSourceTurnsMonochromeByItsOwnBackgroundColour) {
+  Canvas src(4, 1);
+  src.Fill(kRed);
+  src.Fill(kBlue, 1, 0, 1, 1);
+  src.Fill(kWhite, 3, 0, 1, 1);
+  HDC monoDc = CreateCompatibleDC(nullptr);
+  HBITMAP mono = CreateBitmap(4, 1, 1, 1, nullptr);
+  HGDIOBJ old = SelectObject(monoDc, mono);
+  SetBkColor(src.dc, kRed);
+  SetBkColor(monoDc, kBlue);
+  ASSERT_TRUE(BitBlt(monoDc, 0, 0, 4, 1, src.dc, 0, 0, SRCCOPY));
+  // Read back through a colour target: 1 bits in its background colour, 0 bits in its text colour.
+  Canvas shown(4, 1);
+  SetTextColor(shown.dc, kBlack);
+  SetBkColor(shown.dc, kWhite);
+  ASSERT_TRUE(BitBlt(shown.dc, 0, 0, 4, 1, monoDc, 0, 0, SRCCOPY));
+  EXPECT_EQ(shown.Row(0, 0, 4), (std::vector<COLORREF>{kWhite, kBlack, kWhite, kBlack}));
+  SelectObject(monoDc, old);
+  DeleteObject(mono);
+  DeleteDC(monoDc);
+}
+
 TEST_F(GdiBlitTest, MonochromeDibSectionKeepsItsColourTable) {
   Canvas dst(4, 1);
   HDC monoDc = CreateCompatibleDC(nullptr);

@@ -95,6 +95,43 @@ TEST_F(PaintingTest, BeginPaintErasesWithTheClassBackgroundInsideTheUpdateOnly) 
   EXPECT_EQ(PixelOf(window, 45, 10), RGB(255, 255, 255));  // outside the update: as it was
 }
 
+// Several device contexts may be open on one window at once (a painter that takes GetDC
+// between BeginPaint and EndPaint): each draws on the window, and bitmaps made compatible with
+// any of them, or with the screen's, have the display's depth rather than one bit.
+TEST_F(PaintingTest, AWindowsDeviceContextsDrawOnItTogetherAtTheDisplaysDepth) {
+  const HWND window = CreateRecorder(nullptr, 0, WS_VISIBLE, 0, 0, 60, 40);
+  InvalidateRect(window, nullptr, FALSE);
+  PAINTSTRUCT paint;
+  const HDC painting = BeginPaint(window, &paint);
+  ASSERT_NE(painting, nullptr);
+  const HDC other = GetDC(window);
+  ASSERT_NE(other, nullptr);
+  const HDC screen = GetDC(nullptr);
+  for (HDC dc : {painting, other, screen}) {
+    HBITMAP compatible = CreateCompatibleBitmap(dc, 4, 4);
+    BITMAP info{};
+    ASSERT_EQ(GetObjectW(compatible, sizeof info, &info), static_cast<int>(sizeof info));
+    EXPECT_EQ(info.bmBitsPixel, GetDeviceCaps(dc, BITSPIXEL));
+    EXPECT_EQ(info.bmBitsPixel, 32);
+    DeleteObject(compatible);
+  }
+  // Neither takes the other's bitmap, nor any other bitmap.
+  HBITMAP stray = CreateBitmap(4, 4, 1, 32, nullptr);
+  EXPECT_EQ(SelectObject(other, stray), nullptr);
+  DeleteObject(stray);
+  const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), blue = CreateSolidBrush(RGB(0, 0, 255));
+  const RECT left{0, 0, 30, 40}, right{30, 0, 60, 40};
+  FillRect(other, &left, red);
+  ReleaseDC(window, other);
+  FillRect(painting, &right, blue);
+  ReleaseDC(nullptr, screen);
+  EndPaint(window, &paint);
+  DeleteObject(red);
+  DeleteObject(blue);
+  EXPECT_EQ(PixelOf(window, 10, 10), RGB(255, 0, 0));
+  EXPECT_EQ(PixelOf(window, 45, 10), RGB(0, 0, 255));
+}
+
 struct DrawRecord {
   UINT ctlType, ctlId, itemId, state;
   RECT rect;

@@ -1,6 +1,6 @@
-// Handlers and dialog procedures of the feature pages that the page tables name: the picture
-// handler is still a stand-in; the colour pages and the device dialogs are in their own files,
-// the stamp page's and the saved-settings page's in stamp_page.h and user_settings_page.h.
+// Handlers and dialog procedures of the feature pages that the page tables name: the pictures'
+// in picture_controls.cpp, the colour pages and the device dialogs in their own files, the stamp
+// page's and the saved-settings page's in stamp_page.h and user_settings_page.h.
 #pragma once
 
 #include "page_framework.h"
@@ -10,8 +10,10 @@
 
 namespace lumo::ui {
 
-// Pictures of the pages (illustrations).
+// Pictures of the pages (illustrations): the handler subclasses the painted controls with
+// bmp_ControlPaintProc, which draws each from the current settings.
 LONG PictureItemHandler(PageContext* c, UINT message, WPARAM wParam, LPARAM lParam, ItemRecord* item);
+LRESULT CALLBACK bmp_ControlPaintProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Pages of the nested colour sheet that run their own controls.
 INT_PTR CALLBACK ColorBalancePageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

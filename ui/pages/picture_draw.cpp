@@ -57,9 +57,8 @@ bool CopyTransparent(HDC picture, HDC pieceDc, HBITMAP piece, const BitmapPiece&
   Selection maskIn(maskDc.get(), mask.get());
   Selection pieceIn(pieceDc, piece);
   // The mask is 1 where the piece is magenta: the source's background colour says which pixels
-  // become 1; the mask's own says the same, for a system that reads it from the target.
+  // become 1.
   const COLORREF oldBack = SetBkColor(pieceDc, kTransparentColor);
-  SetBkColor(maskDc.get(), kTransparentColor);
   const bool made = BitBlt(maskDc.get(), 0, 0, size.cx, size.cy, pieceDc, 0, 0, SRCCOPY);
   SetBkColor(pieceDc, oldBack);
   // White where the mask is 1, black where it is 0, whatever the picture's colours say.

@@ -152,7 +152,9 @@ LUMO_API HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
   if (cx == 0 || cy == 0) return static_cast<HBITMAP>(DefaultBitmap());
   int bpp = 24;
   std::vector<raster::Rgb> palette;
-  if (dc->memory) {
+  if (dc->window) {
+    bpp = dc->caps.bitsPixel;  // the display's depth, whatever the window's picture is
+  } else if (dc->memory) {
     auto selected = Find<GdiBitmap>(dc->state.bitmap.handle(), {OBJ_BITMAP});
     if (selected == nullptr) return nullptr;
     bpp = selected->bits.bpp;

@@ -1,6 +1,8 @@
 // Blits of a bitmap onto a device context, shared by the application's blit and DIB calls.
 #pragma once
 
+#include <optional>
+
 #include "gdi/gdi_dc.h"
 
 namespace lumo::platform::detail {
@@ -10,6 +12,9 @@ struct BlitRequest {
   const raster::Bitmap* source = nullptr;  // null for a ROP that reads no source
   RECTL sourceRect{};                      // source pixels, row 0 on top
   bool colorTable = false;                 // a device-independent source: 1-bit pixels keep their table's colours
+  // A source device context's background colour: a colour source's pixels of it become 1 on a
+  // monochrome target. None for a DIB's bits, which keep the target's.
+  std::optional<COLORREF> sourceBackColor;
   const raster::Bitmap* mask = nullptr;    // monochrome; the ROP4's high byte where it is 0
   POINTL maskOrigin{0, 0};
   DWORD rop4 = 0xCCCC;                     // low byte: the ROP3 where the mask is 1 (or without a mask)

@@ -81,10 +81,14 @@ bool PaintOnBitmap(Dc& dc, const BlitRequest& r, const raster::Brush* brush) {
   raster::Bitmap& target = bitmap->bits;
   const raster::Paint paint = PaintOf(dc.state);
   const raster::Region clip = VisibleRegion(dc);
+  // A colour source turns monochrome by its own device context's background colour; a
+  // monochrome source takes its colours from the target's text and background colours.
+  const bool toMonochrome = r.source != nullptr && target.bpp == 1 && (r.source->bpp != 1 || r.colorTable);
+  const raster::Rgb backColor =
+      toMonochrome && r.sourceBackColor ? DrawnColor(*r.sourceBackColor) & 0x00FFFFFF : paint.backColor;
   const raster::Xlate xlate =
-      r.source != nullptr
-          ? raster::MakeXlate(*r.source, target, paint.textColor, paint.backColor, r.colorTable)
-          : raster::Xlate([](std::uint32_t v) { return v; });
+      r.source != nullptr ? raster::MakeXlate(*r.source, target, paint.textColor, backColor, r.colorTable)
+                          : raster::Xlate([](std::uint32_t v) { return v; });
   if (r.source == nullptr || Unstretched(r)) {
     const RECTL rect = Ordered(r.target);
     const RECTL from = Ordered(r.sourceRect);

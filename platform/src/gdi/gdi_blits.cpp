@@ -80,6 +80,7 @@ BOOL Blit(const BlitCall& call) {
     // A DIB section's one-bit pixels keep their colour table; a monochrome device-dependent
     // bitmap's take the text and background colours.
     request.colorTable = source->dibSection;
+    request.sourceBackColor = sourceDc->state.bkColor;
   }
   return PaintBlit(*dc, request) ? TRUE : FALSE;
 }

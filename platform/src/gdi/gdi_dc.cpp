@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gdi/gdi_kinds.h"
+#include "gdi/window_dc.h"
 #include "win32/kernel.h"
 
 namespace lumo::platform::detail {
@@ -114,6 +115,16 @@ LUMO_API HDC WINAPI CreateCompatibleDC(HDC hdc) {
   return dc->handle;
 }
 
+HDC lumo::platform::detail::CreateWindowDc(HBITMAP picture) {
+  auto dc = std::make_shared<Dc>();
+  dc->memory = true;
+  dc->window = true;
+  SetDcDefaults(dc->state);
+  dc->state.bitmap = Selection(picture != nullptr ? picture : DefaultBitmap());
+  dc->handle = static_cast<HDC>(InsertObject(OBJ_MEMDC, dc));
+  return dc->handle;
+}
+
 LUMO_API BOOL WINAPI DeleteDC(HDC hdc) {
   auto object = RemoveObject(hdc, {OBJ_DC, OBJ_MEMDC});
   if (object == nullptr) return FALSE;
@@ -177,8 +188,9 @@ LUMO_API HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
     }
     case OBJ_BITMAP: {
       auto bitmap = Find<GdiBitmap>(h, {OBJ_BITMAP});
-      // Only a memory device context draws on a bitmap, and only one at a time.
-      if (!dc->memory || bitmap == nullptr || (bitmap->owner != nullptr && bitmap->owner != hdc)) {
+      // Only a memory device context draws on a bitmap, and only one at a time; a window's
+      // device context keeps its window's picture.
+      if (!dc->memory || dc->window || bitmap == nullptr || (bitmap->owner != nullptr && bitmap->owner != hdc)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
       }

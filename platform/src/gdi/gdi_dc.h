@@ -67,6 +67,9 @@ struct DcState {
 struct Dc : GdiObject {
   HDC handle = nullptr;
   bool memory = false;
+  // A window's display device context: it draws as a memory one does, on the window's picture,
+  // which it shares with the window's other device contexts rather than holds.
+  bool window = false;
   DcState state;
   std::vector<DcState> saved;
   DeviceCaps caps;  // memory device contexts

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <utility>
 
+#include "gdi/window_dc.h"
 #include "internal/reset.h"
 #include "user/control_paint.h"
 #include "user/window_table.h"
@@ -81,9 +82,7 @@ Surface SurfaceOf(HWND hwnd) {
 HDC DcOnSurface(HWND hwnd) {
   const Surface surface = SurfaceOf(hwnd);
   if (surface.bitmap == nullptr) return nullptr;
-  const HDC hdc = CreateCompatibleDC(nullptr);
-  if (hdc != nullptr) SelectObject(hdc, surface.bitmap);
-  return hdc;
+  return CreateWindowDc(surface.bitmap);
 }
 
 bool Empty(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
@@ -210,7 +209,7 @@ LUMO_API BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT* lpPaint) {
 }
 
 LUMO_API HDC WINAPI GetDC(HWND hWnd) {
-  if (hWnd == nullptr) return CreateCompatibleDC(nullptr);  // the screen has no picture of its own
+  if (hWnd == nullptr) return CreateWindowDc(nullptr);  // the screen has no picture of its own
   if (!FindWindowByHandle(hWnd)) return nullptr;
   return DcOnSurface(hWnd);
 }
