@@ -159,6 +159,24 @@ INSTANTIATE_TEST_SUITE_P(
                       AdjustmentCase{"CommonBrightnessWithPerClassValues", 2, 1, 284, -5, 0, u""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every common adjustment changed: the tip names them in the button's order and is cut to its
+// room.
+TEST_F(ChangedMarks, ALongTipIsCutToItsRoom) {
+  LoadDefaultDevmode();
+  Set(kColorMode, 2);
+  Set(kAdjustPerClass, 0);
+  SetAll({{284, static_cast<WORD>(-5)}, {288, 10}, {292, 20}, {387, 30}, {391, 40}, {395, 50}});
+  Person person;
+  person.Tab(kColourTab);
+  HoverOver(person, IDC_ADJUSTMENT_BUTTON)
+      .See([](HWND) {
+        EXPECT_EQ(ShownTip(), u"Brightness (-5)Saturation (10)Contrast (20)Red shift (30)Green shift (40)Blue s");
+      })
+      .Press(IDCANCEL);
+  EXPECT_EQ(DocumentSheet(), IDCANCEL);
+  EXPECT_TRUE(person.done());
+}
+
 // The spooler forms of the five custom sizes set to the model's default size (0.1 mm), with custom
 // size 2's width made `width2` when it is not 0.
 void SetCustomForms(HANDLE printer, core::ModelDatabase* database, LONG width2) {
