@@ -171,6 +171,30 @@ TEST_F(DeviceDialogs, AFailedPaperStoreIsTold) {
   EXPECT_NE(MessageText(0).find(u"could not"), std::u16string::npos);
 }
 
+// At OK the printer's stored settings cannot be read (their blob is damaged) nor the model's
+// defaults built in their place: the names are not stored in a block that was never loaded,
+// which would replace every stored setting by zeros (custom size 1 0 mm wide), and the failed
+// store is told.
+TEST_F(DeviceDialogs, NamesAreStoredOnlyInSettingsThatCouldBeRead) {
+  DWORD none = 0;
+  std::u16string sizeValue = u"PrinterDataSize";
+  ASSERT_EQ(SetPrinterDataW(printer, sizeValue.data(), REG_BINARY, reinterpret_cast<BYTE*>(&none), sizeof none),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  core::ModelDatabase* database = session->state->modelDatabase;
+  EXPECT_EQ(Run(IDD_USER_PAPER, CustomPaperDialogProc,
+                {Look([this](HWND) { session->state->modelDatabase = nullptr; }), Click(1306)}),
+            1306);
+  session->state->modelDatabase = database;
+  EXPECT_EQ(LumoMessageBoxCount(), 1);
+  core::PrinterData stored{};
+  ASSERT_TRUE(core::LoadPrinterData(printer, &stored, database));
+  WORD type = 0;
+  LONG size = 0;
+  ULONG_PTR width = 0;
+  ASSERT_EQ(core::GetSetting(1033, nullptr, &stored, &type, &size, &width), core::kSettingOk);
+  EXPECT_EQ(width, 2159u) << "the model's default, as for a printer without stored settings";
+}
+
 std::u16string ListRow(HWND dialog, int row) {
   WCHAR text[128] = {};
   SendDlgItemMessageW(dialog, 1223, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));

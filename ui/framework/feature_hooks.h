@@ -1,5 +1,5 @@
-// Where the page framework calls into the feature pages that arrive later (stamp store, saved
-// settings, changed-from-default marks). Each hook does nothing until its feature fills it in.
+// Where the page framework calls into the feature pages (stamp store, saved settings,
+// changed-from-default marks, the probe program's launcher), which define these hooks.
 #pragma once
 
 #include "page_framework.h"
