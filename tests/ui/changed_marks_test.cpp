@@ -159,6 +159,21 @@ INSTANTIATE_TEST_SUITE_P(
                       AdjustmentCase{"CommonBrightnessWithPerClassValues", 2, 1, 284, -5, 0, u""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The class headers name the class the values belong to: 281 is the text's brightness, 282 the
+// graphics'.
+TEST_F(ChangedMarks, PerClassValuesAreHeadedByTheirClass) {
+  LoadDefaultDevmode();
+  Set(kColorMode, 2);
+  Set(kAdjustPerClass, 1);
+  SetAll({{281, 5}, {282, 6}});
+  Person person;
+  HoverOver(person.Tab(kColourTab), IDC_ADJUSTMENT_BUTTON)
+      .See([&](HWND) { EXPECT_EQ(ShownTip(), u"Text (Brightness5)Graphics (Brightness6)"); })
+      .Press(IDCANCEL);
+  EXPECT_EQ(DocumentSheet(), IDCANCEL);
+  EXPECT_TRUE(person.done());
+}
+
 // Every common adjustment changed: the tip names them in the button's order and is cut to its
 // room.
 TEST_F(ChangedMarks, ALongTipIsCutToItsRoom) {
