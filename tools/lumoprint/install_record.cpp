@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,6 +44,15 @@ std::optional<FileDigest> DigestOf(const std::filesystem::path& host) {
     result.hash += kHex[byte & 15];
   }
   return result;
+}
+
+std::optional<FileDigest> DigestCache::Of(const std::filesystem::path& host) {
+  struct stat status {};
+  if (::stat(host.c_str(), &status) != 0) return std::nullopt;
+  const std::pair<std::uintmax_t, std::uintmax_t> identity{status.st_dev, status.st_ino};
+  const auto found = known_.find(identity);
+  if (found != known_.end()) return found->second;
+  return known_[identity] = DigestOf(host);
 }
 
 InstallRecord ReadInstallRecord(const std::filesystem::path& host) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace lumo::print {
 
@@ -19,6 +20,16 @@ struct FileDigest {
 
 // The digest of a host file; none when it cannot be read.
 std::optional<FileDigest> DigestOf(const std::filesystem::path& host);
+
+// Digests of files met several times under different names (a build's file, its staged copy
+// and the driver's entry are often one file, hard-linked): each file is read once.
+class DigestCache {
+ public:
+  std::optional<FileDigest> Of(const std::filesystem::path& host);
+
+ private:
+  std::map<std::pair<std::uintmax_t, std::uintmax_t>, std::optional<FileDigest>> known_;  // device, inode
+};
 
 // Windows path (as installed) -> digest.
 using InstallRecord = std::map<std::u16string, FileDigest>;

@@ -200,11 +200,12 @@ std::filesystem::path InstallRecordPath() { return HostPathOf(u"C:\\WINDOWS\\lum
 // printer's driver entries naming them. Reads only.
 bool DriverIntact(const std::vector<DriverFile>& files, const std::u16string& printerName) {
   const InstallRecord record = ReadInstallRecord(InstallRecordPath());
+  DigestCache digests;
   std::map<std::u16string, FileDigest> byName;
   for (const DriverFile& file : files) {
     const auto kept = record.find(file.target);
-    if (kept == record.end() || DigestOf(file.source) != kept->second ||
-        DigestOf(HostPathOf(file.target)) != kept->second) {
+    if (kept == record.end() || digests.Of(file.source) != kept->second ||
+        digests.Of(HostPathOf(file.target)) != kept->second) {
       return false;
     }
     byName[BaseName(file.target)] = kept->second;
@@ -225,7 +226,7 @@ bool DriverIntact(const std::vector<DriverFile>& files, const std::u16string& pr
     if (expected.empty()) return path.empty();
     const auto digest = byName.find(expected);
     return BaseName(path) == expected && digest != byName.end() &&
-           DigestOf(HostPathOf(path)) == digest->second;
+           digests.Of(HostPathOf(path)) == digest->second;
   };
   const DriverEntries entries = ExpectedEntries();
   if (text(info->pName) != kSampleDriverName || !installed(text(info->pDriverPath), entries.driver) ||
