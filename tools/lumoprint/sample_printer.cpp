@@ -194,13 +194,15 @@ std::u16string BaseName(std::u16string_view path) {
 }
 
 std::filesystem::path InstallRecordPath() { return HostPathOf(u"C:\\WINDOWS\\lumoprint-install.record"); }
+// The stamps of the files the last check read, so that the next check reads only changed ones.
+std::filesystem::path InstallStampsPath() { return HostPathOf(u"C:\\WINDOWS\\lumoprint-install.stamps"); }
 
 // Whether the installed driver is the one recorded at its installation and this build's: the
 // build's files, their staged copies and the driver's own copies all as recorded, and the
-// printer's driver entries naming them. Reads only.
+// printer's driver entries naming them. Writes nothing but the stamps of the files it read.
 bool DriverIntact(const std::vector<DriverFile>& files, const std::u16string& printerName) {
   const InstallRecord record = ReadInstallRecord(InstallRecordPath());
-  DigestCache digests;
+  DigestCache digests(InstallStampsPath());
   std::map<std::u16string, FileDigest> byName;
   for (const DriverFile& file : files) {
     const auto kept = record.find(file.target);
@@ -241,6 +243,8 @@ bool DriverIntact(const std::vector<DriverFile>& files, const std::u16string& pr
   for (std::size_t i = 0; i < dependents.size(); ++i) {
     if (!installed(dependents[i], entries.dependents[i])) return false;
   }
+  // A stamp file that cannot be written costs the next check reading the files again.
+  (void)digests.Save();
   return true;
 }
 
