@@ -1,6 +1,7 @@
 // Installing the sample printer on a root where it is installed: an installation that is still
 // as recorded is left alone (nothing rewritten), and one damaged since, in a file or in the
 // registry, is repaired by the next install.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -159,5 +161,24 @@ TEST_P(DamagedInstallTest, IsRepairedByTheNextInstall) {
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedInstallTest, ::testing::ValuesIn(kDamages),
                          [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+// Once the files have stood still for a while a check keeps their stamps and reads only changed
+// files after; a write that puts the old modification time back still counts as a change.
+TEST_F(SamplePrinterInstallTest, AFileChangedUnderItsOldTimeIsRepairedAfterTheStampsAreKept) {
+  ASSERT_NO_FATAL_FAILURE(Install());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  ASSERT_NO_FATAL_FAILURE(Install());
+  ASSERT_TRUE(fs::exists(RootHostPath(u"C:\\WINDOWS\\lumoprint-install.stamps")));
+  const std::u16string model = std::u16string(kInstalled) + u"SAMPLE.DDD";
+  const fs::path host = RootHostPath(model);
+  struct stat before {};
+  ASSERT_EQ(::stat(host.c_str(), &before), 0);
+  Overwrite(model);
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+  ASSERT_FALSE(SameAsBuilt(model, LUMO_SAMPLE_MODEL_MAIN));
+  ASSERT_NO_FATAL_FAILURE(Install());
+  EXPECT_TRUE(SameAsBuilt(model, LUMO_SAMPLE_MODEL_MAIN));
+}
 
 }  // namespace

@@ -55,8 +55,16 @@ bool ReadUpTo(int fd, std::size_t count, std::vector<BYTE>* bytes) {
   return true;
 }
 
+EmfFileStamp StampOf(const struct stat& st) {
+  const auto nanoseconds = [](const timespec& t) {
+    return static_cast<unsigned long long>(t.tv_sec) * 1000000000ull + static_cast<unsigned long long>(t.tv_nsec);
+  };
+  return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+          static_cast<unsigned long long>(st.st_size), nanoseconds(st.st_mtim)};
+}
+
 // The metafile at `path`: a regular file, read no further than its header says it reaches.
-bool ReadMetafileBytes(const std::string& path, std::vector<BYTE>* bytes, std::string* error) {
+bool ReadMetafileBytes(const std::string& path, std::vector<BYTE>* bytes, EmfFileStamp* stamp, std::string* error) {
   // Without O_NONBLOCK the open of a FIFO would wait for a writer; it is refused below anyway.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
@@ -73,6 +81,7 @@ bool ReadMetafileBytes(const std::string& path, std::vector<BYTE>* bytes, std::s
     *error = Printable(path) + ": " + (S_ISDIR(st.st_mode) ? "a folder" : "not a file") + ", not a metafile";
     return false;
   }
+  *stamp = StampOf(st);
   const auto failed = [&] {
     *error = Printable(path) + ": reading it failed (" + std::strerror(errno) + ")";
     return false;
@@ -91,52 +100,62 @@ bool ReadMetafileBytes(const std::string& path, std::vector<BYTE>* bytes, std::s
   return true;
 }
 
-bool LoadPage(const std::string& path, EmfDocument* document, std::string* error) {
-  std::vector<BYTE> bytes;
-  if (!ReadMetafileBytes(path, &bytes, error)) return false;
-  EmfPage page;
-  page.path = path;
-  page.metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
-  if (page.metafile == nullptr) {
+// The page's metafile, checked; null with the reason in *error.
+HENHMETAFILE ReadMetafile(const std::string& path, std::vector<BYTE>* bytes, EmfFileStamp* stamp,
+                          std::string* error) {
+  if (!ReadMetafileBytes(path, bytes, stamp, error)) return nullptr;
+  HENHMETAFILE metafile = SetEnhMetaFileBits(static_cast<UINT>(bytes->size()), bytes->data());
+  if (metafile == nullptr) {
     char reason[512] = {};
     LumoGetEnhMetaFileError(reason, sizeof reason);
     *error = Printable(path) + ": " + reason;
-    return false;
   }
+  return metafile;
+}
+
+struct MetafileCloser {
+  HENHMETAFILE metafile;
+  ~MetafileCloser() { DeleteEnhMetaFile(metafile); }
+};
+
+// `bytes`: a buffer kept from page to page, so that its memory is reused.
+bool LoadPage(const std::string& path, std::vector<BYTE>* bytes, EmfDocument* document, std::string* error) {
+  EmfPage page;
+  page.path = path;
+  HENHMETAFILE metafile = ReadMetafile(path, bytes, &page.stamp, error);
+  if (metafile == nullptr) return false;
+  const MetafileCloser closer{metafile};
   ENHMETAHEADER header{};
-  GetEnhMetaFileHeader(page.metafile, sizeof header, &header);
+  GetEnhMetaFileHeader(metafile, sizeof header, &header);
   page.frame = header.rclFrame;
   const long width = (static_cast<long long>(header.rclFrame.right) - header.rclFrame.left + 5) / 10;
   const long length = (static_cast<long long>(header.rclFrame.bottom) - header.rclFrame.top + 5) / 10;
-  document->pages.push_back(page);
   if (width <= 0 || length <= 0 || width > kLargestTenths || length > kLargestTenths) {
     *error = Printable(path) + ": its frame of " + std::to_string(width) + " x " + std::to_string(length) +
              " tenths of a millimetre is no paper size";
     return false;
   }
-  document->pages.back().widthTenths = static_cast<short>(width);
-  document->pages.back().lengthTenths = static_cast<short>(length);
+  page.widthTenths = static_cast<short>(width);
+  page.lengthTenths = static_cast<short>(length);
+  document->pages.push_back(page);
   return true;
 }
 
 }  // namespace
 
-EmfDocument::~EmfDocument() {
-  for (EmfPage& page : pages) DeleteEnhMetaFile(page.metafile);
-}
-
 bool LoadEmfDocument(const std::vector<std::string>& names, std::istream& list, EmfDocument* document,
                      std::string* error) {
+  std::vector<BYTE> bytes;
   for (const std::string& name : names) {
     if (name != "-") {
-      if (!LoadPage(name, document, error)) return false;
+      if (!LoadPage(name, &bytes, document, error)) return false;
       continue;
     }
     std::string line;
     while (std::getline(list, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.empty()) continue;
-      if (!LoadPage(line, document, error)) return false;
+      if (!LoadPage(line, &bytes, document, error)) return false;
     }
   }
   if (document->pages.empty()) {
@@ -193,10 +212,26 @@ bool DrawEmfPage(HDC dc, const PageFrame& frame, const EmfPage& page, std::ostre
                   frame.paperOrigin.y + pixels(page.frame.top, frame.dpiY),
                   frame.paperOrigin.x + pixels(page.frame.right, frame.dpiX),
                   frame.paperOrigin.y + pixels(page.frame.bottom, frame.dpiY)};
+  std::vector<BYTE> bytes;
+  EmfFileStamp stamp;
+  std::string error;
+  HENHMETAFILE metafile = ReadMetafile(page.path, &bytes, &stamp, &error);
+  if (metafile != nullptr && stamp != page.stamp) {
+    DeleteEnhMetaFile(metafile);
+    metafile = nullptr;
+    error = Printable(page.path) + ": changed since the job started";
+  }
+  if (metafile == nullptr) {
+    out << error << "\n";
+    SetLastError(ERROR_INVALID_DATA);
+    return false;
+  }
+  const MetafileCloser closer{metafile};
+  bytes = {};
   // A record the destination refuses (a degenerate figure) leaves the rest of the page standing,
   // as the print system's player does; the page still says so.
   Playback playback;
-  if (!EnumEnhMetaFile(dc, page.metafile, PlayOneRecord, &playback, &rect) && !playback.stopped) return false;
+  if (!EnumEnhMetaFile(dc, metafile, PlayOneRecord, &playback, &rect) && !playback.stopped) return false;
   if (playback.stopped) {
     SetLastError(ERROR_PRINT_CANCELLED);
     return false;

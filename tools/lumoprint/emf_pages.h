@@ -1,5 +1,7 @@
 // Documents given as EMF files: one page per file, each file read and checked whole before the
 // job starts, its paper taken from the header's frame, and its records played onto the page.
+// Only the page being drawn is held: a long document would otherwise keep every page's bytes
+// in fresh memory, which costs more than reading each file twice.
 #pragma once
 
 #include <iosfwd>
@@ -16,21 +18,21 @@ namespace lumo::print {
 // The most bytes a page's metafile may have, as its header states them.
 inline constexpr DWORD kMaxMetafileBytes = 256u << 20;
 
+// What tells the file that was checked from one changed since.
+struct EmfFileStamp {
+  unsigned long long device = 0, inode = 0, size = 0, modified = 0;  // modified: nanoseconds
+  bool operator==(const EmfFileStamp&) const = default;
+};
+
 struct EmfPage {
   std::string path;
-  HENHMETAFILE metafile = nullptr;
+  EmfFileStamp stamp;
   RECTL frame{};  // 0.01 mm, as the header gives it
   // The frame's size in tenths of a millimetre, the DEVMODE's paper unit.
   short widthTenths = 0, lengthTenths = 0;
 };
 
-class EmfDocument {
- public:
-  EmfDocument() = default;
-  EmfDocument(const EmfDocument&) = delete;
-  EmfDocument& operator=(const EmfDocument&) = delete;
-  ~EmfDocument();
-
+struct EmfDocument {
   std::vector<EmfPage> pages;
 };
 
@@ -47,8 +49,9 @@ bool EmfFramesChoosePaper(const Options& options);
 // The page's paper as the DEVMODE's own size.
 void SetEmfPaper(const EmfPage& page, DEVMODEW* devmode);
 
-// Plays the page with its frame at its place on the paper; a line naming the records the
-// platform could not draw goes to `out`. False when the metafile could not be played, or with
+// Reads the page's file again and plays it with its frame at its place on the paper; a line
+// naming the records the platform could not draw goes to `out`. False when the metafile could
+// not be played, or has changed since it was checked (with a line saying so to `out`), or with
 // ERROR_PRINT_CANCELLED when a stop signal ended the page between two records.
 bool DrawEmfPage(HDC dc, const PageFrame& frame, const EmfPage& page, std::ostream& out);
 

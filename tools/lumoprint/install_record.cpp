@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,6 +45,81 @@ std::optional<FileDigest> DigestOf(const std::filesystem::path& host) {
     result.hash += kHex[byte & 15];
   }
   return result;
+}
+
+namespace {
+
+// A stamp is kept only once its change time is this far behind the clock: file times come from a
+// coarse clock, and a write in the same tick as the reading would leave the stamp unchanged.
+constexpr long long kSettledNanoseconds = 1000000000;
+
+long long Nanoseconds(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+std::optional<FileStamp> StampOf(const std::filesystem::path& host) {
+  struct stat status {};
+  if (::stat(host.c_str(), &status) != 0) return std::nullopt;
+  return FileStamp{status.st_dev, status.st_ino, static_cast<std::uintmax_t>(status.st_size),
+                   Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim)};
+}
+
+bool Settled(const FileStamp& stamp) {
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return stamp.changed < Nanoseconds(now) - kSettledNanoseconds;
+}
+
+}  // namespace
+
+DigestCache::DigestCache(std::filesystem::path stamps) : stampFile_(std::move(stamps)) {
+  if (stampFile_.empty()) return;
+  // "device inode size modified changed hash path" lines.
+  std::ifstream in(stampFile_, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (in.eof()) break;  // a last line without its end was cut off
+    std::istringstream fields(line);
+    Stamped entry;
+    std::string path;
+    FileStamp& stamp = entry.stamp;
+    if (!(fields >> stamp.device >> stamp.inode >> stamp.size >> stamp.modified >> stamp.changed >>
+          entry.digest.hash) ||
+        entry.digest.hash.size() != 2 * crypto_generichash_BYTES || fields.get() != ' ' ||
+        !std::getline(fields, path) || path.empty()) {
+      stamped_.clear();
+      return;
+    }
+    entry.digest.size = stamp.size;
+    stamped_[path] = entry;
+  }
+}
+
+std::optional<FileDigest> DigestCache::Of(const std::filesystem::path& host) {
+  const std::optional<FileStamp> before = StampOf(host);
+  if (!before) return std::nullopt;
+  const std::pair<std::uintmax_t, std::uintmax_t> identity{before->device, before->inode};
+  const auto found = known_.find(identity);
+  if (found != known_.end()) return found->second;
+  const auto kept = stamped_.find(host.string());
+  if (kept != stamped_.end() && kept->second.stamp == *before) return known_[identity] = kept->second.digest;
+  const std::optional<FileDigest> digest = DigestOf(host);
+  // Only a file that stood still while it was read, long enough ago, keeps its stamp.
+  if (digest && !stampFile_.empty() && StampOf(host) == before && Settled(*before)) {
+    stamped_[host.string()] = {*before, *digest};
+    changed_ = true;
+  }
+  return known_[identity] = digest;
+}
+
+int DigestCache::Save() const {
+  if (!changed_ || stampFile_.empty()) return 0;
+  std::string text;
+  for (const auto& [path, entry] : stamped_) {
+    const FileStamp& stamp = entry.stamp;
+    text += std::to_string(stamp.device) + " " + std::to_string(stamp.inode) + " " + std::to_string(stamp.size) + " " +
+            std::to_string(stamp.modified) + " " + std::to_string(stamp.changed) + " " + entry.digest.hash + " " +
+            path + "\n";
+  }
+  return WriteWholeFile(stampFile_, text, 0600);
 }
 
 InstallRecord ReadInstallRecord(const std::filesystem::path& host) {

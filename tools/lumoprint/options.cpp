@@ -159,6 +159,8 @@ std::string HelpText(unsigned maxCopies) {
          "standard input. A page's paper is its file's frame unless --set chooses the paper\n"
          "(settings 8, 9, 10 or 19). Each must be a file (not a folder, a device or a FIFO) of at\n"
          "most " + std::to_string(kMaxMetafileBytes >> 20) + " MiB, as its header states; nothing past that size is read.\n"
+         "All are checked before the job starts and each is read again for its page: one changed\n"
+         "in between fails the job.\n"
          "\n"
          "Options:\n"
          "  --set ID=VALUE   set a driver setting by its id for this job (repeatable); a number,\n"

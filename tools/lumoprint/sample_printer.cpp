@@ -194,17 +194,20 @@ std::u16string BaseName(std::u16string_view path) {
 }
 
 std::filesystem::path InstallRecordPath() { return HostPathOf(u"C:\\WINDOWS\\lumoprint-install.record"); }
+// The stamps of the files the last check read, so that the next check reads only changed ones.
+std::filesystem::path InstallStampsPath() { return HostPathOf(u"C:\\WINDOWS\\lumoprint-install.stamps"); }
 
 // Whether the installed driver is the one recorded at its installation and this build's: the
 // build's files, their staged copies and the driver's own copies all as recorded, and the
-// printer's driver entries naming them. Reads only.
+// printer's driver entries naming them. Writes nothing but the stamps of the files it read.
 bool DriverIntact(const std::vector<DriverFile>& files, const std::u16string& printerName) {
   const InstallRecord record = ReadInstallRecord(InstallRecordPath());
+  DigestCache digests(InstallStampsPath());
   std::map<std::u16string, FileDigest> byName;
   for (const DriverFile& file : files) {
     const auto kept = record.find(file.target);
-    if (kept == record.end() || DigestOf(file.source) != kept->second ||
-        DigestOf(HostPathOf(file.target)) != kept->second) {
+    if (kept == record.end() || digests.Of(file.source) != kept->second ||
+        digests.Of(HostPathOf(file.target)) != kept->second) {
       return false;
     }
     byName[BaseName(file.target)] = kept->second;
@@ -225,7 +228,7 @@ bool DriverIntact(const std::vector<DriverFile>& files, const std::u16string& pr
     if (expected.empty()) return path.empty();
     const auto digest = byName.find(expected);
     return BaseName(path) == expected && digest != byName.end() &&
-           DigestOf(HostPathOf(path)) == digest->second;
+           digests.Of(HostPathOf(path)) == digest->second;
   };
   const DriverEntries entries = ExpectedEntries();
   if (text(info->pName) != kSampleDriverName || !installed(text(info->pDriverPath), entries.driver) ||
@@ -240,6 +243,8 @@ bool DriverIntact(const std::vector<DriverFile>& files, const std::u16string& pr
   for (std::size_t i = 0; i < dependents.size(); ++i) {
     if (!installed(dependents[i], entries.dependents[i])) return false;
   }
+  // A stamp file that cannot be written costs the next check reading the files again.
+  (void)digests.Save();
   return true;
 }
 

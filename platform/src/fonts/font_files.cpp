@@ -1,7 +1,12 @@
 // The FreeType library, the cache of font file bytes and faces opened over them.
 #include "fonts/font_files.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <map>
 
 namespace lumo::platform::fonts {
@@ -21,9 +26,11 @@ struct FileCache {
   std::map<std::string, FileBytes> files;
 };
 
+// Never destroyed: fonts still selected while static destructors run hold views of it, and the
+// system drops the mappings at exit faster than unmapping them one by one.
 FileCache& Files() {
-  static FileCache cache;
-  return cache;
+  static FileCache* cache = new FileCache;
+  return *cache;
 }
 
 }  // namespace
@@ -40,19 +47,49 @@ FT_Library Library() {
   return holder->library;
 }
 
+FontFileBytes::~FontFileBytes() {
+  if (mapped_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+}
+
+std::shared_ptr<const FontFileBytes> FontFileBytes::Load(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::shared_ptr<FontFileBytes> bytes(new FontFileBytes());
+  bytes->size_ = static_cast<std::size_t>(status.st_size);
+  void* view = ::mmap(nullptr, bytes->size_, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (view != MAP_FAILED) {
+    bytes->data_ = static_cast<const std::uint8_t*>(view);
+    bytes->mapped_ = true;
+    ::close(fd);
+    return bytes;
+  }
+  // Read whole in one go: a large face byte by byte costs a job more than drawing its text.
+  bytes->copy_.resize(bytes->size_);
+  std::size_t done = 0;
+  while (done < bytes->size_) {
+    const ssize_t n = ::read(fd, bytes->copy_.data() + done, bytes->size_ - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (done != bytes->size_) return nullptr;
+  bytes->data_ = bytes->copy_.data();
+  return bytes;
+}
+
 FileBytes ReadFontFile(const std::string& path) {
   FileCache& cache = Files();
   std::lock_guard<std::mutex> guard(cache.lock);
   auto found = cache.files.find(path);
   if (found != cache.files.end()) return found->second;
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return nullptr;
-  // Read whole in one go: a large face (a Japanese one has megabytes) byte by byte costs a job
-  // more than drawing its text.
-  const std::streamoff size = in.tellg();
-  if (size <= 0 || !in.seekg(0)) return nullptr;
-  auto bytes = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes->data()), size)) return nullptr;
+  FileBytes bytes = FontFileBytes::Load(path);
+  if (bytes == nullptr) return nullptr;
   cache.files.emplace(path, bytes);
   return bytes;
 }

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
 #include <tuple>
 
 namespace lumo::platform::fonts {
@@ -21,6 +23,25 @@ namespace {
 constexpr double kItalicSlant = 0.2;
 
 int RoundScaled(long units, double scale) { return static_cast<int>(std::lround(units * scale)); }
+
+// The realisations whose glyphs are kept beyond their fonts' lives; past this many, those no
+// font uses any more are dropped.
+constexpr std::size_t kKeptGlyphCaches = 64;
+
+// The glyph cache of a face at a realisation; the caller holds FreeTypeLock.
+std::shared_ptr<GlyphCache> SharedGlyphCache(const CatalogFace& face, const Realization& how) {
+  using Key = std::tuple<std::string, long, Realization>;
+  static auto* caches = new std::map<Key, std::shared_ptr<GlyphCache>>;
+  Key key{face.path, face.index, how};
+  auto found = caches->find(key);
+  if (found != caches->end()) return found->second;
+  if (caches->size() >= kKeptGlyphCaches) {
+    std::erase_if(*caches, [](const auto& entry) { return entry.second.use_count() == 1; });
+  }
+  auto cache = std::make_shared<GlyphCache>();
+  caches->emplace(std::move(key), cache);
+  return cache;
+}
 
 struct OutlineSink {
   raster::Path* path;
@@ -98,6 +119,7 @@ std::shared_ptr<FontInstance> FontInstance::Create(const FontMatch& match, const
   font->uniq_ = ++next;
   font->match_ = match;
   font->how_ = how;
+  font->glyphs_ = SharedGlyphCache(*match.face, how);
   TextMetrics& m = font->metrics_;
   m.unitsPerEm = face->units_per_EM;
   const double scale = font->Scale();
@@ -157,8 +179,8 @@ unsigned FontInstance::GlyphCount() const { return static_cast<unsigned>(face_.g
 int FontInstance::Advance(unsigned glyph) {
   // The caches are shared by every device context that draws with the font.
   std::lock_guard<std::recursive_mutex> guard(FreeTypeLock());
-  auto found = advances_.find(glyph);
-  if (found != advances_.end()) return found->second;
+  auto found = glyphs_->advances.find(glyph);
+  if (found != glyphs_->advances.end()) return found->second;
   FT_Face face = face_.get();
   SetTransform(false);
   int advance = 0;
@@ -167,14 +189,14 @@ int FontInstance::Advance(unsigned glyph) {
     // Simulated bold widens every glyph by a pixel, as the emboldened image does.
     if (how_.simBold) ++advance;
   }
-  advances_.emplace(glyph, advance);
+  glyphs_->advances.emplace(glyph, advance);
   return advance;
 }
 
 const GlyphImage* FontInstance::Image(unsigned glyph) {
   std::lock_guard<std::recursive_mutex> guard(FreeTypeLock());
-  auto found = images_.find(glyph);
-  if (found != images_.end()) return found->second.get();
+  auto found = glyphs_->images.find(glyph);
+  if (found != glyphs_->images.end()) return found->second.get();
   FT_Face face = face_.get();
   SetTransform(true);
   const FT_Error loaded = FT_Load_Glyph(face, glyph, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP);
@@ -198,7 +220,7 @@ const GlyphImage* FontInstance::Image(unsigned glyph) {
                 static_cast<std::size_t>(image->Stride()));
   }
   const GlyphImage* result = image.get();
-  images_.emplace(glyph, std::move(image));
+  glyphs_->images.emplace(glyph, std::move(image));
   return result;
 }
 

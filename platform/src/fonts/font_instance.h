@@ -40,6 +40,14 @@ struct Realization {
   bool operator<(const Realization& other) const;
 };
 
+// The advances and images of one face at one realisation, shared by every instance realised the
+// same way: a metafile played page after page makes new fonts for each page, and rendering
+// their glyphs again cost a text page most of its time.
+struct GlyphCache {
+  std::map<unsigned, int> advances;
+  std::map<unsigned, std::unique_ptr<GlyphImage>> images;
+};
+
 class FontInstance {
  public:
   // Null when the face cannot be opened.
@@ -76,8 +84,7 @@ class FontInstance {
   Realization how_;
   TextMetrics metrics_;
   Face face_;
-  std::map<unsigned, int> advances_;
-  std::map<unsigned, std::unique_ptr<GlyphImage>> images_;
+  std::shared_ptr<GlyphCache> glyphs_;
 };
 
 }  // namespace lumo::platform::fonts
