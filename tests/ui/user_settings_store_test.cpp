@@ -99,6 +99,30 @@ TEST_F(UserSettingsStoreTest, TextsComeBackWholeAndThePasscodeIsNeverStored) {
   EXPECT_TRUE(IsWholeDriverDevmode(back.entries[0]->devmode, back.entries[0]->devmodeBytes));
 }
 
+// Texts stored as long as their whole fields, without terminators, are cut before the
+// terminator's place: the name at 32 characters, the comment at 255.
+TEST_F(UserSettingsStoreTest, TextsFillingTheirFieldsAreCutThere) {
+  UserSettingsList list;
+  list.entries.push_back(Entry(u"Whole"));
+  ASSERT_TRUE(SaveUserSettings(keyPath, list));
+  HKEY entry = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, (keyPath + u"\\flag01").c_str(), 0, KEY_ALL_ACCESS, &entry),
+            ERROR_SUCCESS);
+  const std::u16string name(kUserSettingNameChars, u'N'), comment(kUserSettingCommentChars, u'c');
+  ASSERT_EQ(RegSetValueExW(entry, u"PrintName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.data()),
+                           static_cast<DWORD>(name.size() * sizeof(char16_t))),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(entry, u"Comment", 0, REG_SZ, reinterpret_cast<const BYTE*>(comment.data()),
+                           static_cast<DWORD>(comment.size() * sizeof(char16_t))),
+            ERROR_SUCCESS);
+  RegCloseKey(entry);
+  UserSettingsList back;
+  LoadUserSettings(keyPath, &back);
+  ASSERT_EQ(back.entries.size(), 1u);
+  EXPECT_EQ(std::u16string(back.entries[0]->name), std::u16string(kUserSettingNameChars - 1, u'N'));
+  EXPECT_EQ(std::u16string(back.entries[0]->comment), std::u16string(kUserSettingCommentChars - 1, u'c'));
+}
+
 // A subkey that cannot be deleted ends the deletion at once, instead of being found first again
 // for ever.
 TEST_F(UserSettingsStoreTest, ADeletionThatFailsStops) {
