@@ -52,6 +52,16 @@ class UserSettingsStoreTest : public SettingsTest {
     return names;
   }
 
+  // A value of the first entry replaced, as another program might leave it.
+  void SetFirstEntryValue(const char16_t* value, DWORD type, const void* bytes, DWORD size) {
+    HKEY entry = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, (keyPath + u"\\flag01").c_str(), 0, KEY_ALL_ACCESS, &entry),
+              ERROR_SUCCESS);
+    const LONG status = RegSetValueExW(entry, value, 0, type, static_cast<const BYTE*>(bytes), size);
+    RegCloseKey(entry);
+    ASSERT_EQ(status, ERROR_SUCCESS);
+  }
+
   std::u16string keyPath;
 };
 
@@ -105,17 +115,10 @@ TEST_F(UserSettingsStoreTest, TextsFillingTheirFieldsAreCutThere) {
   UserSettingsList list;
   list.entries.push_back(Entry(u"Whole"));
   ASSERT_TRUE(SaveUserSettings(keyPath, list));
-  HKEY entry = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, (keyPath + u"\\flag01").c_str(), 0, KEY_ALL_ACCESS, &entry),
-            ERROR_SUCCESS);
   const std::u16string name(kUserSettingNameChars, u'N'), comment(kUserSettingCommentChars, u'c');
-  ASSERT_EQ(RegSetValueExW(entry, u"PrintName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.data()),
-                           static_cast<DWORD>(name.size() * sizeof(char16_t))),
-            ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(entry, u"Comment", 0, REG_SZ, reinterpret_cast<const BYTE*>(comment.data()),
-                           static_cast<DWORD>(comment.size() * sizeof(char16_t))),
-            ERROR_SUCCESS);
-  RegCloseKey(entry);
+  const auto bytes = [](const std::u16string& text) { return static_cast<DWORD>(text.size() * sizeof(char16_t)); };
+  ASSERT_NO_FATAL_FAILURE(SetFirstEntryValue(u"PrintName", REG_SZ, name.data(), bytes(name)));
+  ASSERT_NO_FATAL_FAILURE(SetFirstEntryValue(u"Comment", REG_SZ, comment.data(), bytes(comment)));
   UserSettingsList back;
   LoadUserSettings(keyPath, &back);
   ASSERT_EQ(back.entries.size(), 1u);
@@ -172,12 +175,7 @@ TEST_F(UserSettingsStoreTest, AStoredDevmodeCutShortIsNotWhole) {
   UserSettingsList list;
   list.entries.push_back(Entry(u"Short"));
   ASSERT_TRUE(SaveUserSettings(keyPath, list));
-  HKEY entry = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, (keyPath + u"\\flag01").c_str(), 0, KEY_ALL_ACCESS, &entry),
-            ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(entry, u"DevMode", 0, REG_BINARY, reinterpret_cast<const BYTE*>(devmode()), 300),
-            ERROR_SUCCESS);
-  RegCloseKey(entry);
+  ASSERT_NO_FATAL_FAILURE(SetFirstEntryValue(u"DevMode", REG_BINARY, devmode(), 300));
   UserSettingsList back;
   LoadUserSettings(keyPath, &back);
   ASSERT_EQ(back.entries.size(), 1u);
