@@ -278,8 +278,9 @@ TEST_F(StampJobTest, ASeeThroughStampIsPatternedOnlyInsideTheOverlay) {
   }
 }
 
-// The escape shim: the renderer whose answer to GETJOBDEVMODE fails, as "fail" (no answer) or
-// "damaged" (an answer whose header is not this driver's).
+// The escape shim: the renderer whose answer to GETJOBDEVMODE fails, as "fail" (no answer),
+// "refused" (a whole DEVMODE written, but failure answered) or "damaged" (an answer whose header
+// is not this driver's).
 constexpr char16_t kShimPrinter[] = u"Escape Shim Printer";
 constexpr char16_t kShimPort[] = u"C:\\out\\shim.pxl";
 
@@ -329,7 +330,8 @@ TEST_P(FailingDevmodeTest, NothingIsDrawnAndTheFlagComesDown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, FailingDevmodeTest,
-                         ::testing::Values(ShimCase{"none", 3}, ShimCase{"fail", 1}, ShimCase{"damaged", 1}),
+                         ::testing::Values(ShimCase{"none", 3}, ShimCase{"fail", 1}, ShimCase{"refused", 1},
+                                           ShimCase{"damaged", 1}),
                          [](const auto& info) { return std::string(info.param.failure); });
 
 }  // namespace

@@ -138,6 +138,22 @@ TEST_F(SavedSettingsPageTest, AnAppliedEntryBecomesTheDocumentsSettings) {
   EXPECT_EQ(Get(kPagesPerSheet), 3);
 }
 
+// A whole stored DEVMODE comes in as an application's would, through the checks of its values:
+// 5,000 copies, more than the model prints, are not taken, while the entry's other settings are.
+TEST_F(SavedSettingsPageTest, AnAppliedEntryHoldsOnlyValuesOfTheModel) {
+  constexpr WORD kCopies = 12;
+  Set(kCopies, 5000);
+  ASSERT_NO_FATAL_FAILURE(Store({{u"Too many", 3}}));
+  Set(kCopies, 2);
+  Answer({IDYES});
+  Person person;
+  person.TabNamed(kSavedTab).Row(IDC_SAVED_LIST, 1).Click(IDC_SAVED_APPLY).Press(IDOK);
+  ASSERT_EQ(DocumentSheet(), IDOK);
+  EXPECT_TRUE(person.done());
+  EXPECT_EQ(Get(kPagesPerSheet), 3);
+  EXPECT_EQ(Get(kCopies), 1) << "the model's default";
+}
+
 // A stored DEVMODE cut short is no DEVMODE of this driver: Apply refuses it and says so.
 TEST_F(SavedSettingsPageTest, ADamagedStoredDevmodeIsRefused) {
   ASSERT_NO_FATAL_FAILURE(Store({{u"Broken", 3}}));

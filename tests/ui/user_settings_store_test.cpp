@@ -52,6 +52,16 @@ class UserSettingsStoreTest : public SettingsTest {
     return names;
   }
 
+  // A value of the first entry replaced, as another program might leave it.
+  void SetFirstEntryValue(const char16_t* value, DWORD type, const void* bytes, DWORD size) {
+    HKEY entry = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, (keyPath + u"\\flag01").c_str(), 0, KEY_ALL_ACCESS, &entry),
+              ERROR_SUCCESS);
+    const LONG status = RegSetValueExW(entry, value, 0, type, static_cast<const BYTE*>(bytes), size);
+    RegCloseKey(entry);
+    ASSERT_EQ(status, ERROR_SUCCESS);
+  }
+
   std::u16string keyPath;
 };
 
@@ -97,6 +107,23 @@ TEST_F(UserSettingsStoreTest, TextsComeBackWholeAndThePasscodeIsNeverStored) {
   EXPECT_EQ(std::u16string(back.entries[0]->comment), std::u16string(255, u'c'));
   EXPECT_EQ(reinterpret_cast<core::DriverDevmode*>(back.entries[0]->devmode)->dmPrivate.holdPasscode[0], 0);
   EXPECT_TRUE(IsWholeDriverDevmode(back.entries[0]->devmode, back.entries[0]->devmodeBytes));
+}
+
+// Texts stored as long as their whole fields, without terminators, are cut before the
+// terminator's place: the name at 32 characters, the comment at 255.
+TEST_F(UserSettingsStoreTest, TextsFillingTheirFieldsAreCutThere) {
+  UserSettingsList list;
+  list.entries.push_back(Entry(u"Whole"));
+  ASSERT_TRUE(SaveUserSettings(keyPath, list));
+  const std::u16string name(kUserSettingNameChars, u'N'), comment(kUserSettingCommentChars, u'c');
+  const auto bytes = [](const std::u16string& text) { return static_cast<DWORD>(text.size() * sizeof(char16_t)); };
+  ASSERT_NO_FATAL_FAILURE(SetFirstEntryValue(u"PrintName", REG_SZ, name.data(), bytes(name)));
+  ASSERT_NO_FATAL_FAILURE(SetFirstEntryValue(u"Comment", REG_SZ, comment.data(), bytes(comment)));
+  UserSettingsList back;
+  LoadUserSettings(keyPath, &back);
+  ASSERT_EQ(back.entries.size(), 1u);
+  EXPECT_EQ(std::u16string(back.entries[0]->name), std::u16string(kUserSettingNameChars - 1, u'N'));
+  EXPECT_EQ(std::u16string(back.entries[0]->comment), std::u16string(kUserSettingCommentChars - 1, u'c'));
 }
 
 // A subkey that cannot be deleted ends the deletion at once, instead of being found first again
@@ -148,12 +175,7 @@ TEST_F(UserSettingsStoreTest, AStoredDevmodeCutShortIsNotWhole) {
   UserSettingsList list;
   list.entries.push_back(Entry(u"Short"));
   ASSERT_TRUE(SaveUserSettings(keyPath, list));
-  HKEY entry = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, (keyPath + u"\\flag01").c_str(), 0, KEY_ALL_ACCESS, &entry),
-            ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(entry, u"DevMode", 0, REG_BINARY, reinterpret_cast<const BYTE*>(devmode()), 300),
-            ERROR_SUCCESS);
-  RegCloseKey(entry);
+  ASSERT_NO_FATAL_FAILURE(SetFirstEntryValue(u"DevMode", REG_BINARY, devmode(), 300));
   UserSettingsList back;
   LoadUserSettings(keyPath, &back);
   ASSERT_EQ(back.entries.size(), 1u);

@@ -140,8 +140,9 @@ OptionRef refs16143[] = {{.settingId = 363}};
 EditLayout edit16106{.flags = kEditText, .maxChars = 64};
 const LONG buttons16155_16156_16157Ids[] = {IDC_STAMP_FRAME_NONE, IDC_STAMP_FRAME_BOX, IDC_STAMP_FRAME_CIRCLE};
 ButtonPairLayout buttons16155_16156_16157{.count = 3, .controlIds = buttons16155_16156_16157Ids, .settingId = 355};
-EditLayout edit16130{.flags = kEditNumeric, .maxChars = 3};
-SpinLayout spin16131{};
+// The size is shown and typed in whole points; setting 361 holds tenths.
+EditLayout edit16130{.flags = kEditNumeric | kEditTimesTen, .maxChars = 3};
+SpinLayout spin16131{.flags = kEditTimesTen};
 EditLayout edit16119{.flags = kEditNumeric | kEditFixedPoint | kEditSigned, .decimals = 1, .maxChars = 6};
 SpinLayout spin16120{};
 EditLayout edit16122{.flags = kEditNumeric | kEditFixedPoint | kEditSigned, .decimals = 1, .maxChars = 6};

@@ -52,11 +52,15 @@ std::u16string Digits(long value) {
   return std::u16string(digits.begin(), digits.end());
 }
 
-// A signed number in points, or false for a text that is no number.
-bool ReadPoints(const std::u16string& text, LONG* points) {
+// The size typed in points as the setting's tenths, or false for a text that is no number or a
+// size no setting could hold (the edit's own range check refuses those).
+bool ReadPointsAsTenths(const std::u16string& text, WORD* tenths) {
   std::string narrow;
   for (char16_t ch : text) narrow.push_back(ch < 0x80 ? static_cast<char>(ch) : '?');
-  return ParseInt32Text(narrow.c_str(), points) != 0;
+  LONG points = 0;
+  if (ParseInt32Text(narrow.c_str(), &points) == 0 || points < 0 || points > 0xFFFF / 10) return false;
+  *tenths = static_cast<WORD>(points * 10);
+  return true;
 }
 
 }  // namespace
@@ -136,10 +140,10 @@ LONG StampSizeItemHandler(PageContext* c, UINT message, WPARAM wParam, LPARAM lP
   if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
     HWND edit = GetDlgItem(c->window, item->controlId);
     StampFields fields = ReadStampRecord(*StampDevmode(c)).fields;
-    LONG points = 0;
-    if (ReadPoints(ControlText(edit, kTextChars), &points) && points * 10 != fields.size) {
+    WORD tenths = 0;
+    if (ReadPointsAsTenths(ControlText(edit, kTextChars), &tenths) && tenths != fields.size) {
       const WORD stored = fields.size;
-      fields.size = static_cast<WORD>(points * 10);
+      fields.size = tenths;
       if (!StampFitsPage(c->window, fields)) {
         return Refuse(c, edit, kTooWideForSize, Digits(stored / 10));
       }

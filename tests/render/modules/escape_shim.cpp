@@ -1,7 +1,7 @@
 // A printer graphics driver for the overlay's tests: the real renderer, loaded from the driver
 // folder, except that the job's DEVMODE is answered as a failing device would. ROOT/escape_shim
-// holds the failure: "fail" answers 0 and writes nothing; "damaged" answers 1 with the header of
-// the DEVMODE it writes broken.
+// holds the failure: "fail" answers 0 and writes nothing; "refused" writes the job's DEVMODE whole
+// but answers 0; "damaged" answers 1 with the header of the DEVMODE it writes broken.
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -44,6 +44,10 @@ ULONG ShimEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, 
   if (iEsc == kGetJobDevmode) {
     const std::string failure = Failure();
     if (failure == "fail") return 0;
+    if (failure == "refused") {
+      State().escape(pso, iEsc, cjIn, pvIn, cjOut, pvOut);
+      return 0;
+    }
     if (failure == "damaged") {
       const ULONG answer = State().escape(pso, iEsc, cjIn, pvIn, cjOut, pvOut);
       // dmSpecVersion, at 64, no longer names this driver's DEVMODE.
