@@ -12,7 +12,7 @@ set(LUMO_FUZZ_REPLAY_MAIN ${CMAKE_CURRENT_LIST_DIR}/../fuzz/replay/replay_main.c
 # The replay's sanitizer settings: an allocation over 512 MiB fails the run instead of
 # succeeding quietly, so a size field that asks for gigabytes is caught like any other crash.
 set(LUMO_FUZZ_REPLAY_ENVIRONMENT
-    "ASAN_OPTIONS=max_allocation_size_mb=512:allocator_may_return_null=0"
+    "ASAN_OPTIONS=max_allocation_size_mb=512:allocator_may_return_null=0:${LUMO_TEST_ASAN_OPTIONS}"
     "UBSAN_OPTIONS=print_stacktrace=1")
 
 function(lumo_add_fuzz_target name)
